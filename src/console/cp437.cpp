@@ -1,0 +1,61 @@
+#include "console/cp437.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace tarnovik {
+namespace {
+
+// glibc's CP437 table, read once into a table of UTF-8 strings.
+struct Cp437Table {
+  std::array<std::string, 256> utf8;
+
+  Cp437Table() {
+    iconv_t cd = iconv_open("UTF-8", "CP437");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP437");
+    for (int code = 0; code < 256; ++code) {
+      char in = static_cast<char>(code);
+      char out[8];
+      char* inPtr = &in;
+      char* outPtr = out;
+      size_t inLeft = 1, outLeft = sizeof out;
+      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+        throw std::runtime_error("iconv cannot convert a CP437 byte");
+      utf8[code].assign(out, outPtr);
+    }
+    iconv_close(cd);
+  }
+};
+
+const Cp437Table& Table() {
+  static const Cp437Table table;
+  return table;
+}
+
+char32_t DecodeUtf8(const std::string& s) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (s.size() == 1) return byte(0);
+  if (s.size() == 2) return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+  return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+}
+
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  const auto& table = Table();
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) out += table.utf8[static_cast<unsigned char>(c)];
+  return out;
+}
+
+std::optional<unsigned char> Cp437FromCodePoint(char32_t codePoint) {
+  const auto& table = Table();
+  for (int code = 0; code < 256; ++code)
+    if (DecodeUtf8(table.utf8[code]) == codePoint) return static_cast<unsigned char>(code);
+  return std::nullopt;
+}
+
+}  // namespace tarnovik

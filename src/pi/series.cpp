@@ -1,0 +1,7 @@
+#include "pi/series.h"
+
+namespace tarnovik {
+
+void EvaluateSeries(PiState& state) { EvaluateSeriesStepByStep(state); }
+
+}  // namespace tarnovik
