@@ -1,17 +1,17 @@
 #pragma once
-// All that the dialogue knows of the platform. Implementations: an in-memory
-// console for tests, and the real one over a terminal and the standard streams.
-// Texts are code page 437, one byte a character; conversion is the console's.
+// All that the dialogue knows of the platform. Implementations: ModelConsole
+// over the screen model (the system console and the in-memory one for tests
+// are both built on it). Texts are code page 437, one byte a character;
+// conversion is the console's.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "console/key.h"
+#include "console/screen.h"
 
 namespace tarnovik {
-
-enum class CursorShape : std::uint8_t { Hidden, Underline, HalfBlock };
 
 struct ClockReading {
   int hours, minutes, seconds, hundredths;
@@ -22,14 +22,24 @@ class Console {
   virtual ~Console() = default;
 
   // The 80 by 25 screen, rows 1 to 24 scrolling, row 25 never printed on.
+  // These act on the screen even when standard output is redirected.
   virtual void SetColours(int foreground, int background) = 0;
   virtual void Clear() = 0;
   virtual void MoveToRow(int row) = 0;  // keeps the column
+
+  // A text of the dialogue, by the print rules of the screen; where standard
+  // output is redirected it goes there instead, as UTF-8, a line end as CR LF.
   virtual void Print(std::string_view text, bool lineEnd) = 0;
-  virtual void SetCursor(CursorShape shape) = 0;
+
+  // The entry line's echo: always on the screen, whatever standard output is.
+  virtual ScreenPosition Position() const = 0;
+  virtual void MoveTo(ScreenPosition position) = 0;
+  virtual void Echo(std::string_view text, bool lineEnd) = 0;
+
+  virtual void SetCursor(CursorShape shape) = 0;  // shown at the print position
   virtual void Bell() = 0;
 
-  // The keyboard.
+  // The keyboard. A keyboard that has gone ends the run quietly.
   virtual std::optional<Key> PollKey() = 0;  // never waits
   virtual Key TakeKey() = 0;                 // waits without spinning
   virtual void DiscardTypeAhead() = 0;
@@ -38,7 +48,7 @@ class Console {
   virtual bool StdinIsConsole() const = 0;
   virtual bool StdoutIsConsole() const = 0;
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;  // nothing at end of input
-  virtual void WriteStdout(std::string_view text) = 0;     // written and flushed at once
+  virtual void WriteStdout(std::string_view bytes) = 0;     // as they stand, flushed at once
 
   virtual ClockReading Now() = 0;
 };

@@ -1,0 +1,26 @@
+#pragma once
+// The keyboard: keystrokes in the order typed, already decoded into Keys.
+
+#include <optional>
+
+#include "console/key.h"
+
+namespace tarnovik {
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+
+  // The next keystroke if one is waiting, taken from the queue; never waits.
+  virtual std::optional<Key> Poll() = 0;
+
+  // The next keystroke, waiting for it without spinning the processor.
+  // Nothing when no key can come any more (the keyboard or terminal has gone);
+  // the console then ends the run quietly.
+  virtual std::optional<Key> Take() = 0;
+
+  // Drops every keystroke typed so far and not yet taken.
+  virtual void DiscardTypeAhead() = 0;
+};
+
+}  // namespace tarnovik

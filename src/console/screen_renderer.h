@@ -1,0 +1,29 @@
+#pragma once
+// Shows the screen model somewhere: on a terminal, or nowhere. The console
+// calls Show after every change of the model, before the program goes on, so
+// a renderer writes what it needs at once and flushes it.
+
+#include "console/screen.h"
+
+namespace tarnovik {
+
+class ScreenRenderer {
+ public:
+  virtual ~ScreenRenderer() = default;
+
+  // The model has changed; `changes` says where since the last call (rows
+  // scrolled, then rows touched). Redrawing the whole model is always right.
+  // The print position and the cursor shape are the model's current ones.
+  virtual void Show(const Screen& screen, const ScreenChanges& changes) = 0;
+
+  virtual void Bell() = 0;
+};
+
+// Shows nothing: for a process without a terminal, and for tests.
+class NullRenderer final : public ScreenRenderer {
+ public:
+  void Show(const Screen&, const ScreenChanges&) override {}
+  void Bell() override {}
+};
+
+}  // namespace tarnovik
