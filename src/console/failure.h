@@ -32,7 +32,17 @@ const FailureInfo& DescribeFailure(FailureSite site);
 // line end, message, " in Modul TARNOVIK an Adresse BBBB:OOOO", line end.
 std::string FailureReportText(FailureSite site);
 
-// Writes the report and ends the run with exit status 0. Never returns.
+// The location part of the report: "BBBB:OOOO", upper-case hexadecimal.
+std::string FailureLocation(FailureSite site);
+
+// Writes the report character by character at the print position of the
+// installed console (to standard output where no console is installed), waits
+// for a key where standard input and output are both the console, and ends
+// the run with exit status 0. Never returns.
 [[noreturn]] void ReportFailure(FailureSite site);
+
+// The interruption at the entry: "*Unterbrochen*" at the print position,
+// with no line end before it and no location, then as ReportFailure.
+[[noreturn]] void ReportInterruption();
 
 }  // namespace tarnovik

@@ -1,32 +1,85 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "console/cp437.h"
+#include "console/end_of_run.h"
 #include "console/failure.h"
 
 namespace tarnovik {
 namespace {
 
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
+// Code page 437: 0x81 is ü.
+constexpr std::string_view kInterrupted = "*Unterbrochen*";
+constexpr std::string_view kPressAnyKey = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+
+// Lets the keystroke that caused the report settle before type-ahead goes.
+constexpr std::chrono::milliseconds kPauseBeforeKeyWait{100};
+
+void WriteCharacters(Console& console, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) console.Print(text.substr(i, 1), false);
+}
+
+void WriteLineEnd(Console& console) { console.Print({}, true); }
+
+// Only a person at the console can answer, so only then is there a wait.
+void WaitAfterReport(Console& console) {
+  if (!console.StdinIsConsole() || !console.StdoutIsConsole()) return;
+  WriteLineEnd(console);
+  WriteCharacters(console, kPressAnyKey);
+  std::this_thread::sleep_for(kPauseBeforeKeyWait);
+  console.DiscardTypeAhead();
+  console.TakeKey();
+  WriteLineEnd(console);
+}
+
+// Without a console there is nobody to wait for: the report goes to the
+// process's standard output as it stands.
+void WriteToStdout(const std::string& cp437) {
+  const std::string bytes = Cp437ToUtf8(cp437);
+  std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nobody reads any more: nothing left to tell
-    done += static_cast<size_t>(n);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
   }
 }
 
 }  // namespace
 
 void ReportFailure(FailureSite site) {
-  std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, Cp437ToUtf8(FailureReportText(site)));
-  // The key wait that follows a report on the console goes here.
-  std::exit(0);
+  Console* console = InstalledConsole();
+  if (!console) {
+    WriteToStdout(FailureReportText(site));
+    EndRun();
+  }
+  console->SetCursor(CursorShape::Hidden);
+  WriteLineEnd(*console);
+  WriteCharacters(*console, DescribeFailure(site).message);
+  WriteCharacters(*console, " in ");
+  WriteCharacters(*console, "Modul ");
+  WriteCharacters(*console, "TARNOVIK");
+  WriteCharacters(*console, " an Adresse ");
+  WriteCharacters(*console, FailureLocation(site));
+  WriteLineEnd(*console);
+  WaitAfterReport(*console);
+  EndRun();
+}
+
+void ReportInterruption() {
+  Console* console = InstalledConsole();
+  if (!console) {
+    WriteToStdout(std::string(kInterrupted));
+    EndRun();
+  }
+  console->SetCursor(CursorShape::Hidden);
+  WriteCharacters(*console, kInterrupted);
+  WaitAfterReport(*console);
+  EndRun();
 }
 
 }  // namespace tarnovik

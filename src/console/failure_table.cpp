@@ -32,10 +32,16 @@ const FailureInfo& DescribeFailure(FailureSite site) {
   return kFailures.at(static_cast<size_t>(site));
 }
 
-std::string FailureReportText(FailureSite site) {
+std::string FailureLocation(FailureSite site) {
   const FailureInfo& info = DescribeFailure(site);
   char location[10];
   std::snprintf(location, sizeof location, "%04X:%04X", info.block, info.offset);
+  return location;
+}
+
+std::string FailureReportText(FailureSite site) {
+  const FailureInfo& info = DescribeFailure(site);
+  const std::string location = FailureLocation(site);
   std::string text = "\r\n";
   text += info.message;
   text += " in ";

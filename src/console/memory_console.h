@@ -1,0 +1,76 @@
+#pragma once
+// A console in memory for tests: the screen model with nothing shown,
+// scripted keystrokes, standard streams as strings, a clock that is set.
+
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/key_source.h"
+#include "console/model_console.h"
+#include "console/standard_streams.h"
+
+namespace tarnovik {
+
+// Keystrokes come in batches. A batch is typed ahead: Poll and Take serve
+// it, DiscardTypeAhead drops what is left of it. The next batch is typed only
+// once the program waits with nothing left to take. With no batch left,
+// Take reports that no key can come any more.
+class ScriptedKeys final : public KeySource {
+ public:
+  void Type(std::vector<Key> batch) { batches_.push_back(std::move(batch)); }
+  std::optional<Key> Poll() override;
+  std::optional<Key> Take() override;
+  void DiscardTypeAhead() override;
+  std::size_t Left() const;  // keystrokes not taken nor discarded
+
+ private:
+  std::deque<std::vector<Key>> batches_;
+  std::size_t next_ = 0;  // within the first batch
+};
+
+class MemoryStreams final : public StandardStreams {
+ public:
+  bool stdinIsConsole = true;
+  bool stdoutIsConsole = true;
+  std::string stdinBytes;   // read from the front
+  std::string stdoutBytes;  // everything written
+
+  bool StdinIsConsole() const override { return stdinIsConsole; }
+  bool StdoutIsConsole() const override { return stdoutIsConsole; }
+  std::optional<std::uint8_t> ReadStdinByte() override;
+  void WriteStdout(std::string_view bytes) override { stdoutBytes += bytes; }
+
+ private:
+  std::size_t read_ = 0;
+};
+
+class BellCounter final : public ScreenRenderer {
+ public:
+  int bells = 0;
+  void Show(const Screen&, const ScreenChanges&) override {}
+  void Bell() override { ++bells; }
+};
+
+class MemoryConsole final : public ModelConsole {
+ public:
+  MemoryConsole();
+
+  ScriptedKeys& keys() { return *keys_; }
+  MemoryStreams& streams() { return *streams_; }
+  int Bells() const { return renderer_->bells; }
+  void SetClock(ClockReading reading) { *clock_ = reading; }
+
+ private:
+  MemoryConsole(ScriptedKeys* keys, MemoryStreams* streams, BellCounter* renderer,
+                std::shared_ptr<ClockReading> clock);
+
+  ScriptedKeys* keys_;
+  MemoryStreams* streams_;
+  BellCounter* renderer_;
+  std::shared_ptr<ClockReading> clock_;
+};
+
+}  // namespace tarnovik

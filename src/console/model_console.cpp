@@ -1,0 +1,78 @@
+#include "console/model_console.h"
+
+#include <string>
+
+#include "console/cp437.h"
+#include "console/end_of_run.h"
+
+namespace tarnovik {
+
+ModelConsole::ModelConsole(ConsoleParts parts) : parts_(std::move(parts)) {}
+
+void ModelConsole::Show() { parts_.renderer->Show(screen_, screen_.TakeChanges()); }
+
+void ModelConsole::SetColours(int foreground, int background) {
+  screen_.SetColours(foreground, background);
+}
+
+void ModelConsole::Clear() {
+  screen_.Clear();
+  Show();
+}
+
+void ModelConsole::MoveToRow(int row) {
+  screen_.MoveToRow(row);
+  Show();
+}
+
+void ModelConsole::Print(std::string_view text, bool lineEnd) {
+  if (parts_.streams->StdoutIsConsole()) {
+    Echo(text, lineEnd);
+    return;
+  }
+  std::string bytes = Cp437ToUtf8(text);
+  if (lineEnd) bytes += "\r\n";
+  parts_.streams->WriteStdout(bytes);
+}
+
+ScreenPosition ModelConsole::Position() const { return screen_.Position(); }
+
+void ModelConsole::MoveTo(ScreenPosition position) {
+  screen_.MoveTo(position);
+  Show();
+}
+
+void ModelConsole::Echo(std::string_view text, bool lineEnd) {
+  screen_.Print(text, lineEnd);
+  Show();
+}
+
+void ModelConsole::SetCursor(CursorShape shape) {
+  screen_.SetCursor(shape);
+  Show();
+}
+
+void ModelConsole::Bell() { parts_.renderer->Bell(); }
+
+std::optional<Key> ModelConsole::PollKey() { return parts_.keys->Poll(); }
+
+Key ModelConsole::TakeKey() {
+  std::optional<Key> key = parts_.keys->Take();
+  if (!key) EndRun();
+  return *key;
+}
+
+void ModelConsole::DiscardTypeAhead() { parts_.keys->DiscardTypeAhead(); }
+
+bool ModelConsole::StdinIsConsole() const { return parts_.streams->StdinIsConsole(); }
+bool ModelConsole::StdoutIsConsole() const { return parts_.streams->StdoutIsConsole(); }
+
+std::optional<std::uint8_t> ModelConsole::ReadStdinByte() {
+  return parts_.streams->ReadStdinByte();
+}
+
+void ModelConsole::WriteStdout(std::string_view bytes) { parts_.streams->WriteStdout(bytes); }
+
+ClockReading ModelConsole::Now() { return parts_.clock(); }
+
+}  // namespace tarnovik
