@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "pi_test_support.h"
+
+namespace tarnovik {
+namespace {
+
+struct SizesRow {
+  std::int32_t digits, topLimb, terms, passes, lastDivisor;
+};
+
+class SizesTableTest : public testing::TestWithParam<SizesRow> {};
+
+TEST_P(SizesTableTest, SizesPassesAndLastDivisor) {
+  const SizesRow& row = GetParam();
+  const PiState state = EvaluateStepByStep(row.digits);
+  EXPECT_EQ(state.TopLimb, row.topLimb);
+  EXPECT_EQ(state.Terms, row.terms);
+  EXPECT_EQ(state.Step - 1, row.passes);
+  EXPECT_EQ(state.Divisor, row.lastDivisor);
+  EXPECT_EQ(state.Sum[1], 3);
+  for (std::int32_t j = 2; j <= state.TopLimb; ++j) {
+    ASSERT_GE(state.Sum[j], 0) << "limb " << j;
+    ASSERT_LE(state.Sum[j], 9999) << "limb " << j;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SizesTableTest,
+                         testing::Values(SizesRow{0, 4, 2, 15, 35}, SizesRow{3, 4, 4, 12, 33},
+                                         SizesRow{10, 6, 8, 24, 65}, SizesRow{100, 29, 72, 152, 449},
+                                         SizesRow{1000, 254, 700, 1409, 4219},
+                                         SizesRow{5000, 1254, 3496, 6995, 20983},
+                                         SizesRow{20000, 5004, 13978, 27951, 83859},
+                                         SizesRow{40000, 10004, 27954, 55892, 167693},
+                                         SizesRow{51227, 12810, 35800, 71570, 214741}),
+                         [](const testing::TestParamInfo<SizesRow>& info) {
+                           return "Digits" + std::to_string(info.param.digits);
+                         });
+
+struct SmallCountRow {
+  std::vector<std::int32_t> digits;
+  std::int32_t passes;
+  std::vector<int> limbs;  // limbs 1 to TopLimb
+};
+
+TEST(SmallCountsTest, SumLimbs) {
+  const std::vector<SmallCountRow> rows = {
+      {{0, 1, 2, -1}, 15, {3, 1415, 9262, 6076}},
+      {{3}, 12, {3, 1415, 9264, 3820}},
+      {{10}, 24, {3, 1415, 9265, 3589, 7930, 2288}},
+      {{-2, -3}, 18, {3, 1415, 9268, 8876}},  // no direct pass: the tail is subtracted
+      {{-4, -5, -6, -7}, 7, {3, 1418, 1012}},
+      {{-8, -9, -10, -11}, 0, {3, 3336}},  // no Euler pass: 1/6 subtracted at limb 2
+  };
+  for (const SmallCountRow& row : rows) {
+    for (std::int32_t digits : row.digits) {
+      const PiState state = EvaluateStepByStep(digits);
+      EXPECT_EQ(SumLimbs(state), row.limbs) << "digits " << digits;
+      EXPECT_EQ(state.Step - 1, row.passes) << "digits " << digits;
+    }
+  }
+}
+
+// The truncations all err downward; the result is what the steps give, not pi.
+TEST(ShortfallTest, LastListedGroupsFallShortOfPi) {
+  for (std::int32_t digits : {596, 597, 598, 599}) {
+    const PiState state = EvaluateStepByStep(digits);
+    ASSERT_EQ(state.TopLimb, 153);
+    EXPECT_EQ(state.Sum[151], 5131) << digits;  // pi has 5132 here
+    if (digits <= 597) {  // 598 and 599 sum two more terms directly
+      EXPECT_EQ(state.Sum[152], 9898) << digits;
+      EXPECT_EQ(state.Sum[153], 8784) << digits;
+    }
+  }
+  EXPECT_EQ(EvaluateStepByStep(5000).Sum[1252], 5694);   // pi: 5695
+  EXPECT_EQ(EvaluateStepByStep(20000).Sum[5002], 2027);  // pi: 2038
+}
+
+}  // namespace
+}  // namespace tarnovik

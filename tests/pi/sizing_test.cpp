@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "console/cp437.h"
+#include "pi/sizing.h"
+
+// Large allocations can be made to fail on demand: the k-th one from now on
+// throws std::bad_alloc, as the system allocator does when memory runs out.
+namespace {
+constexpr std::size_t kLargeAllocation = 4096;
+std::atomic<int> largeAllocationsUntilFailure{-1};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size >= kLargeAllocation && largeAllocationsUntilFailure.load() >= 0 &&
+      largeAllocationsUntilFailure.fetch_sub(1) == 0)
+    throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The replaced operator new allocates with malloc, so free is the match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace tarnovik {
+namespace {
+
+struct SizingRow {
+  std::int32_t digits;
+  std::optional<FailureSite> failure;
+  std::int32_t topLimb = 0, terms = 0;  // when accepted
+};
+
+TEST(ComputeSizesTest, BoundsAndOrderOfFailures) {
+  const SizingRow rows[] = {
+      {-11, std::nullopt, 2, -6},
+      {-8, std::nullopt, 2, -4},
+      {-3, std::nullopt, 4, -1},  // a negative odd term count stays odd
+      {-2, std::nullopt, 4, 0},
+      {-1, std::nullopt, 4, 2},
+      {131051, std::nullopt, 32766, 91582},
+      {131055, std::nullopt, 32767, 91584},
+      {-12, FailureSite::SizingIndexRange},
+      {-20, FailureSite::SizingIndexRange},
+      {131056, FailureSite::SizingIndexRange},
+      {262128, FailureSite::SizingIndexRange},  // 16 bits would wrap this to a small array
+      {1024349695, FailureSite::SizingIndexRange},
+      {-1024349696, FailureSite::SizingIndexRange},
+      {1024349696, FailureSite::SizingOverflow},
+      {-1024349697, FailureSite::SizingOverflow},
+      {2147483647, FailureSite::SizingOverflow},
+      {-2147483647 - 1, FailureSite::SizingOverflow},
+  };
+  for (const SizingRow& row : rows) {
+    const SizingResult result = ComputeSizes(row.digits);
+    EXPECT_EQ(result.failure, row.failure) << "digits " << row.digits;
+    if (!row.failure) {
+      EXPECT_EQ(result.sizes.TopLimb, row.topLimb) << "digits " << row.digits;
+      EXPECT_EQ(result.sizes.Terms, row.terms) << "digits " << row.digits;
+    }
+  }
+}
+
+TEST(SizeAndAllocateTest, ArraysAreZeroFilled) {
+  PiState state;
+  state.Digits = 131055;
+  SizeAndAllocate(state);
+  ASSERT_EQ(state.Sum.Top(), 32767);
+  ASSERT_EQ(state.Term.Top(), 32767);
+  for (std::int32_t j = 0; j <= 32767; ++j) ASSERT_EQ(state.Sum[j] | state.Term[j], 0);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct FailureRow {
+  const char* name;
+  std::int32_t digits;
+  int failingLargeAllocation;  // -1: none
+  const char* report;          // as UTF-8 on standard output
+};
+
+class SizingFailureDeathTest : public testing::TestWithParam<FailureRow> {};
+
+TEST_P(SizingFailureDeathTest, ReportsAndExitsWithZero) {
+  const FailureRow& row = GetParam();
+  const std::string path = testing::TempDir() + "sizing_report_" + row.name;
+  std::remove(path.c_str());
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
+        PiState state;
+        state.Digits = row.digits;
+        largeAllocationsUntilFailure = row.failingLargeAllocation;
+        SizeAndAllocate(state);
+        std::abort();  // never reached: the report ends the run
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(path), row.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SizingFailureDeathTest,
+    testing::Values(
+        FailureRow{"Overflow", 1024349696, -1, "\r\n\xC3\x9C" "berlauf in Modul TARNOVIK an Adresse 1C3A:00F4\r\n"},
+        FailureRow{"IndexBelow", -20, -1,
+                   "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n"},
+        FailureRow{"IndexAbove", 131056, -1,
+                   "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n"},
+        FailureRow{"NoMemoryForSum", 20000, 0,
+                   "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0158\r\n"},
+        FailureRow{"NoMemoryForTerm", 20000, 1,
+                   "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0177\r\n"}),
+    [](const testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarnovik
