@@ -32,6 +32,8 @@ class Console {
   virtual void Print(std::string_view text, bool lineEnd) = 0;
 
   // The entry line's echo: always on the screen, whatever standard output is.
+  // Echo places the characters one by one (no line end is put in front of a
+  // text that does not fit the row: it simply continues on the next one).
   virtual ScreenPosition Position() const = 0;
   virtual void MoveTo(ScreenPosition position) = 0;
   virtual void Echo(std::string_view text, bool lineEnd) = 0;

@@ -27,7 +27,8 @@ void ModelConsole::MoveToRow(int row) {
 
 void ModelConsole::Print(std::string_view text, bool lineEnd) {
   if (parts_.streams->StdoutIsConsole()) {
-    Echo(text, lineEnd);
+    screen_.Print(text, lineEnd);
+    Show();
     return;
   }
   std::string bytes = Cp437ToUtf8(text);
@@ -43,7 +44,8 @@ void ModelConsole::MoveTo(ScreenPosition position) {
 }
 
 void ModelConsole::Echo(std::string_view text, bool lineEnd) {
-  screen_.Print(text, lineEnd);
+  for (char c : text) screen_.PutCharacter(static_cast<std::uint8_t>(c));
+  if (lineEnd) screen_.LineEnd();
   Show();
 }
 

@@ -1,0 +1,60 @@
+#include "dialogue/main_sequence.h"
+
+#include "console/end_of_run.h"
+#include "dialogue/entry.h"
+#include "dialogue/result.h"
+#include "dialogue/texts.h"
+#include "dialogue/time_stamp.h"
+#include "pi/pi_state.h"
+#include "pi/series.h"
+#include "pi/sizing.h"
+
+namespace tarnovik {
+namespace {
+
+constexpr int kLightGreen = 10;
+constexpr int kRed = 4;
+
+}  // namespace
+
+void ShowTitleScreen(Console& console) {
+  console.SetColours(kLightGreen, kRed);
+  console.Clear();
+  // The line end after the last text, on row 24, scrolls the screen by one:
+  // the texts end up one row above the rows they are printed on.
+  console.MoveToRow(10);
+  console.Print(TitleLine, true);
+  console.MoveToRow(12);
+  console.Print(FormulaLine, true);
+  console.MoveToRow(20);
+  console.Print(CreditLine, true);
+  console.MoveToRow(24);
+  console.Print(ContinueLine, true);
+}
+
+void WaitForKey(Console& console) {
+  console.SetCursor(CursorShape::Hidden);
+  if (!console.StdinIsConsole()) {
+    if (!console.ReadStdinByte()) EndRun();
+    return;
+  }
+  while (console.TakeKey().kind == Key::Kind::Break) {
+  }
+}
+
+void RunMainSequence(Console& console) {
+  PiState state;
+  console.SetCursor(CursorShape::Hidden);
+  ShowTitleScreen(console);
+  WaitForKey(console);
+  console.Clear();
+  AskDigitCount(console, state.Digits);
+  SizeAndAllocate(state);
+  console.Print(TimeStamp(console), true);
+  EvaluateSeries(state);
+  PrintResult(console, state.Sum, state.TopLimb);
+  WaitForKey(console);
+  EndRun();
+}
+
+}  // namespace tarnovik

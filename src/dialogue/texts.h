@@ -1,0 +1,23 @@
+#pragma once
+// The dialogue's texts, in code page 437 (0x81 ü, 0x84 ä, 0x9A Ü).
+
+#include <string_view>
+
+namespace tarnovik {
+
+inline constexpr std::string_view TitleLine = "  Pi-Berechnung nach Euler (1707 - 1783)";
+inline constexpr std::string_view FormulaLine =
+    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...";
+inline constexpr std::string_view CreditLine =
+    "              Programming by Orvil Tamrock Wendelgruber";
+inline constexpr std::string_view ContinueLine = "              ... weiter mit beliebiger Taste";
+inline constexpr std::string_view PromptText = "how many digits";
+inline constexpr std::string_view ResultHead = "pi=3.";
+
+inline constexpr std::string_view CorrectTheEntry = "Korrigieren Sie die Eingabe";
+inline constexpr std::string_view OverflowMessage = "\x9A" "berlauf";
+inline constexpr std::string_view TypeMismatchMessage = "Unvertr\x84gliche Datentypen";
+
+inline constexpr int GroupsPerLine = 15;
+
+}  // namespace tarnovik
