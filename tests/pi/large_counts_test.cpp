@@ -13,6 +13,8 @@ struct SizesRow {
   std::int32_t digits, topLimb, terms, passes, lastDivisor;
 };
 
+void PrintTo(const SizesRow& row, std::ostream* os) { *os << row.digits; }
+
 class SizesTableTest : public testing::TestWithParam<SizesRow> {};
 
 TEST_P(SizesTableTest, SizesPassesAndLastDivisor) {

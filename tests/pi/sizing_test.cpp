@@ -95,6 +95,8 @@ struct FailureRow {
   const char* report;          // as UTF-8 on standard output
 };
 
+void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
+
 class SizingFailureDeathTest : public testing::TestWithParam<FailureRow> {};
 
 TEST_P(SizingFailureDeathTest, ReportsAndExitsWithZero) {
