@@ -32,14 +32,14 @@ std::optional<std::uint8_t> MemoryStreams::ReadStdinByte() {
 
 MemoryConsole::MemoryConsole()
     : MemoryConsole(new ScriptedKeys, new MemoryStreams, new BellCounter,
-                    std::make_shared<ClockReading>(ClockReading{12, 0, 0, 0})) {}
+                    std::make_shared<SettableClock>()) {}
 
 MemoryConsole::MemoryConsole(ScriptedKeys* keys, MemoryStreams* streams, BellCounter* renderer,
-                             std::shared_ptr<ClockReading> clock)
+                             std::shared_ptr<SettableClock> clock)
     : ModelConsole(ConsoleParts{std::unique_ptr<KeySource>(keys),
                                 std::unique_ptr<ScreenRenderer>(renderer),
                                 std::unique_ptr<StandardStreams>(streams),
-                                [clock] { return *clock; }}),
+                                [clock] { return clock->Read(); }}),
       keys_(keys),
       streams_(streams),
       renderer_(renderer),

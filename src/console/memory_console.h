@@ -2,6 +2,7 @@
 // A console in memory for tests: the screen model with nothing shown,
 // scripted keystrokes, standard streams as strings, a clock that is set.
 
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 #include <memory>
@@ -54,6 +55,17 @@ class BellCounter final : public ScreenRenderer {
   void Bell() override { ++bells; }
 };
 
+struct SettableClock {
+  std::vector<ClockReading> readings{{12, 0, 0, 0}};
+  int reads = 0;
+  ClockReading Read() {
+    if (readings.empty()) return {0, 0, 0, 0};
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(reads), readings.size() - 1);
+    ++reads;
+    return readings[at];
+  }
+};
+
 class MemoryConsole final : public ModelConsole {
  public:
   MemoryConsole();
@@ -61,16 +73,19 @@ class MemoryConsole final : public ModelConsole {
   ScriptedKeys& keys() { return *keys_; }
   MemoryStreams& streams() { return *streams_; }
   int Bells() const { return renderer_->bells; }
-  void SetClock(ClockReading reading) { *clock_ = reading; }
+  // Every reading from now on; or one reading after another, the last kept.
+  void SetClock(ClockReading reading) { clock_->readings = {reading}; }
+  void SetClockReadings(std::vector<ClockReading> readings) { clock_->readings = std::move(readings); }
+  int ClockReads() const { return clock_->reads; }
 
  private:
   MemoryConsole(ScriptedKeys* keys, MemoryStreams* streams, BellCounter* renderer,
-                std::shared_ptr<ClockReading> clock);
+                std::shared_ptr<SettableClock> clock);
 
   ScriptedKeys* keys_;
   MemoryStreams* streams_;
   BellCounter* renderer_;
-  std::shared_ptr<ClockReading> clock_;
+  std::shared_ptr<SettableClock> clock_;
 };
 
 }  // namespace tarnovik
