@@ -1,0 +1,13 @@
+#pragma once
+
+#include "pi/fast_big_integer.h"
+#include "pi/fast_series_shape.h"
+#include "pi/fast_threads.h"
+
+namespace tarnovik {
+
+// sum_{k=1}^{n} (-1)^k floor(N / (2k+1)) for the direct passes of shape,
+// exactly, with N = B^(top-1).
+BigInteger DirectPhaseSum(const SeriesShape& shape, const BigInteger& n, ThreadBudget* budget);
+
+}  // namespace tarnovik

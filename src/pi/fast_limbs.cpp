@@ -1,0 +1,30 @@
+#include "pi/fast_limbs.h"
+
+#include <string>
+
+#include "pi/fast_series_shape.h"
+
+namespace tarnovik {
+
+std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t top) {
+  BigInteger value, modulus;
+  mpz_mul_ui(value.get(), sum.get(), 4);
+  mpz_ui_pow_ui(modulus.get(), kBase, static_cast<unsigned long>(top));
+  mpz_fdiv_r(value.get(), value.get(), modulus.get());
+
+  // Four decimal digits a limb; GMP's conversion to decimal is subquadratic.
+  std::string digits(mpz_sizeinbase(value.get(), 10) + 2, '\0');
+  mpz_get_str(digits.data(), 10, value.get());
+  digits.resize(digits.find('\0'));
+  const std::size_t width = 4 * static_cast<std::size_t>(top);
+  digits.insert(0, width - digits.size(), '0');
+
+  std::vector<std::int16_t> limbs(static_cast<std::size_t>(top));
+  for (std::size_t j = 0; j < limbs.size(); ++j) {
+    const char* p = digits.data() + 4 * j;
+    limbs[j] = static_cast<std::int16_t>((p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0'));
+  }
+  return limbs;
+}
+
+}  // namespace tarnovik

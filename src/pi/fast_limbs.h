@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pi/fast_big_integer.h"
+
+namespace tarnovik {
+
+// Limbs 1 to top of 4 * sum, that is the base-10000 digits of
+// (4 * sum) mod B^top, most significant first, as the final MultiplyLong
+// leaves them (the carry out of limb 1 dropped).
+std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t top);
+
+}  // namespace tarnovik

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tarnovik {
+
+// Routes GMP's allocations through functions that end the run with the
+// out-of-memory report instead of aborting. Safe to call more than once.
+void InstallBignumMemoryHandler();
+
+}  // namespace tarnovik

@@ -1,0 +1,78 @@
+#pragma once
+// The number of passes of the Euler loop. The loop runs while StartLimb s
+// differs from t, and s grows by one after pass i when T_{i+1} < B^(t-s).
+// Sizes of T are easy to know without T itself: from an exactly known T_c,
+//   y_j = T_c * prod_{c<=l<j} m_l / d_l   satisfies   y_j - 2(j-c) < T_j <= y_j,
+// because each floor loses less than 1 and every later factor m/d is below
+// 1/2. So the comparisons are followed on a floating estimate of y, with a
+// proven bound on its rounding error, as long as T is large; a comparison too
+// close to call is handed back for the exact value, and once T is below 2^91
+// the remaining passes run exactly on 128-bit words.
+
+#include <cstdint>
+#include <vector>
+
+#include "pi/fast_big_integer.h"
+#include "pi/fast_series_shape.h"
+
+namespace tarnovik {
+
+// Where the floating scan stopped.
+struct PassScan {
+  enum class Stop {
+    Tail,       // T_index < 2^91 for sure: run the rest exactly from there
+    Undecided,  // the comparison after pass index is too close to call
+  };
+  Stop stop = Stop::Tail;
+  std::int64_t index = 0;      // the pass reached
+  std::int32_t startLimb = 0;  // s before that pass
+};
+
+class PassScanner {
+ public:
+  // relativeMargin: how far apart two values must be to be told apart; the
+  // default is far wider than the proven error, smaller ones are refused.
+  explicit PassScanner(const SeriesShape& shape, long double relativeMargin = kDefaultMargin);
+
+  // Follows the passes from pass c, where T_c = x and s = startLimb.
+  PassScan Scan(std::int64_t c, const BigInteger& x, std::int32_t startLimb) const;
+
+  // The smallest relative gap |y / B^(t-s) - 1| met by this scanner's
+  // comparisons: shows how close a count comes to needing an exact value.
+  long double ClosestGap() const { return closest_; }
+
+  static constexpr long double kDefaultMargin = 1.0L / (1u << 30);
+
+ private:
+  struct Scaled {  // f * 2^e, f in [1, 2)
+    long double f;
+    std::int64_t e;
+  };
+  static Scaled Normalize(long double f, std::int64_t e);
+  static Scaled FromInteger(const BigInteger& x);
+
+  const SeriesShape& shape_;
+  long double margin_;
+  std::vector<Scaled> powers_;  // B^k, k = 0 .. t
+  mutable long double closest_ = 1e30L;
+};
+
+__extension__ typedef unsigned __int128 Word128;
+
+// The exact last passes on 128-bit words, from T_j < 2^91 and s = startLimb.
+struct PassTail {
+  std::int64_t passes = 0;     // K
+  std::uint64_t lastTerm = 0;  // T_K
+  Word128 sum = 0;             // T_j + ... + T_{K-1}
+};
+// termsOut, when given, receives T_j .. T_K.
+PassTail RunPassTail(const SeriesShape& shape, std::int64_t j, Word128 term, std::int32_t startLimb,
+                     std::vector<Word128>* termsOut = nullptr);
+
+inline constexpr int kTailBits = 91;
+
+// The value of an integer below 2^128.
+Word128 ToWord128(const BigInteger& x);
+BigInteger FromWord128(Word128 w);
+
+}  // namespace tarnovik

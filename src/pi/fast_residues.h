@@ -1,0 +1,41 @@
+#pragma once
+// Residues of a power of the base: B^e mod d for the small divisors of the
+// series, by square and multiply instead of a pass over the big number.
+
+#include <cstdint>
+
+namespace tarnovik {
+
+// Multiplies residues modulo d < 2^26: the product is below 2^52, so the
+// double estimate of the quotient is off by at most one.
+class SmallModulus {
+ public:
+  explicit SmallModulus(std::uint64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+  std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) const {
+    const std::uint64_t p = a * b;
+    const auto q = static_cast<std::uint64_t>(static_cast<double>(p) * inverse_);
+    auto r = static_cast<std::int64_t>(p - q * d_);
+    if (r < 0) r += static_cast<std::int64_t>(d_);
+    if (r >= static_cast<std::int64_t>(d_)) r -= static_cast<std::int64_t>(d_);
+    return static_cast<std::uint64_t>(r);
+  }
+  std::uint64_t Power(std::uint64_t base, std::uint64_t exponent) const {
+    std::uint64_t result = 1 % d_;
+    std::uint64_t square = base % d_;
+    while (exponent != 0) {
+      if (exponent & 1) result = Multiply(result, square);
+      square = Multiply(square, square);
+      exponent >>= 1;
+    }
+    return result;
+  }
+  std::uint64_t Divisor() const { return d_; }
+
+ private:
+  std::uint64_t d_;
+  double inverse_;
+};
+
+inline constexpr std::uint64_t kMaxSmallModulus = std::uint64_t{1} << 26;
+
+}  // namespace tarnovik
