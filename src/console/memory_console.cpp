@@ -26,8 +26,10 @@ std::size_t ScriptedKeys::Left() const {
 }
 
 std::optional<std::uint8_t> MemoryStreams::ReadStdinByte() {
-  if (read_ >= stdinBytes.size()) return std::nullopt;
-  return static_cast<std::uint8_t>(stdinBytes[read_++]);
+  if (stdinBytes.empty()) return std::nullopt;
+  const auto byte = static_cast<std::uint8_t>(stdinBytes.front());
+  stdinBytes.erase(0, 1);
+  return byte;
 }
 
 MemoryConsole::MemoryConsole()

@@ -36,16 +36,13 @@ class MemoryStreams final : public StandardStreams {
  public:
   bool stdinIsConsole = true;
   bool stdoutIsConsole = true;
-  std::string stdinBytes;   // read from the front
+  std::string stdinBytes;   // what is left to read; bytes are taken off the front
   std::string stdoutBytes;  // everything written
 
   bool StdinIsConsole() const override { return stdinIsConsole; }
   bool StdoutIsConsole() const override { return stdoutIsConsole; }
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override { stdoutBytes += bytes; }
-
- private:
-  std::size_t read_ = 0;
 };
 
 class BellCounter final : public ScreenRenderer {
@@ -78,6 +75,13 @@ class MemoryConsole final : public ModelConsole {
   void SetClockReadings(std::vector<ClockReading> readings) { clock_->readings = std::move(readings); }
   int ClockReads() const { return clock_->reads; }
 
+  // The cursor as it stood at each wait for a keystroke.
+  const std::vector<CursorShape>& CursorAtKeyWaits() const { return cursorAtKeyWaits_; }
+  Key TakeKey() override {
+    cursorAtKeyWaits_.push_back(screen().Cursor());
+    return ModelConsole::TakeKey();
+  }
+
  private:
   MemoryConsole(ScriptedKeys* keys, MemoryStreams* streams, BellCounter* renderer,
                 std::shared_ptr<SettableClock> clock);
@@ -86,6 +90,7 @@ class MemoryConsole final : public ModelConsole {
   MemoryStreams* streams_;
   BellCounter* renderer_;
   std::shared_ptr<SettableClock> clock_;
+  std::vector<CursorShape> cursorAtKeyWaits_;
 };
 
 }  // namespace tarnovik

@@ -1,0 +1,193 @@
+#include "dialogue/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue/digit_count.h"
+#include "console/cp437.h"
+#include "keys.h"
+#include "run_fixture.h"
+
+namespace tarnovik {
+namespace {
+
+const std::string kPrompt = "how many digits? ";
+
+class EntryTest : public InMemoryRun {
+ protected:
+  EntryTest() {
+    console.SetColours(10, 4);
+    console.Clear();
+  }
+
+  // The prompt on `row`, then the line typed with `keys`.
+  std::string Edit(int row, const std::vector<Key>& keys) {
+    console.MoveToRow(row);
+    console.Print(kPrompt, false);
+    console.keys().Type(keys);
+    EntryKeys entryKeys(console);
+    return EditLine(console, entryKeys);
+  }
+};
+
+TEST_F(EntryTest, EditsShowAtTheirPlace) {
+  EXPECT_EQ(Edit(1, Keys({"abcd", kHome, kDel, kIns, "XY", kEnd, kBackspace, "\r"})), "XYbc");
+  EXPECT_EQ(Row(1), Padded(kPrompt + "XYbc"));
+  EXPECT_EQ(console.Position(), (ScreenPosition{1, 22}));
+}
+
+TEST_F(EntryTest, ErasedCharactersLeaveBlanks) {
+  EXPECT_EQ(Edit(1, Keys({"12345", kLeft, kLeft, kLeft, kCtrlEnd, "\r"})), "12");
+  EXPECT_EQ(Row(1), Padded(kPrompt + "12"));
+  EXPECT_EQ(console.Position(), (ScreenPosition{1, 20}));
+}
+
+TEST_F(EntryTest, LineEndAfterEnterIsIssuedFromTheCursorsRow) {
+  Edit(1, Keys({"123", kHome, "\r"}));
+  EXPECT_EQ(console.Position(), (ScreenPosition{1, 18}));
+}
+
+TEST_F(EntryTest, LongLineContinuesInColumnOneOfTheNextRow) {
+  EXPECT_EQ(Edit(1, Keys({std::string(100, '7'), "\r"})), std::string(100, '7'));
+  EXPECT_EQ(Row(1), kPrompt + std::string(63, '7'));
+  EXPECT_EQ(Row(2), Padded(std::string(37, '7')));
+  EXPECT_EQ(console.Position(), (ScreenPosition{2, 38}));
+}
+
+TEST_F(EntryTest, TheLongestLineTakesFourRowsAndA256thCharacterRings) {
+  EXPECT_EQ(Edit(1, Keys({std::string(256, '1'), "\r"})), std::string(255, '1'));
+  EXPECT_EQ(console.Bells(), 1);
+  EXPECT_EQ(Row(3), std::string(80, '1'));
+  EXPECT_EQ(Row(4), Padded(std::string(32, '1')));
+  EXPECT_EQ(Row(5), Padded(""));
+}
+
+TEST_F(EntryTest, LineOnTheLastRowScrollsAsItGrows) {
+  console.MoveToRow(1);
+  console.Print("top", true);
+  EXPECT_EQ(Edit(24, Keys({std::string(70, 'a'), "\r"})), std::string(70, 'a'));
+  EXPECT_EQ(Row(23), kPrompt + std::string(63, 'a'));
+  EXPECT_EQ(Row(24), Padded(std::string(7, 'a')));
+  EXPECT_EQ(Row(25), Padded(""));
+  EXPECT_EQ(console.Position(), (ScreenPosition{24, 8}));
+}
+
+TEST_F(EntryTest, DeletingOnAScrolledLineRedrawsItsOwnRows) {
+  Edit(24, Keys({std::string(70, 'a'), kHome, kDel, kDel, "\r"}));
+  EXPECT_EQ(Row(23), kPrompt + std::string(63, 'a'));
+  EXPECT_EQ(Row(24), Padded(std::string(5, 'a')));
+  EXPECT_EQ(console.Position(), (ScreenPosition{23, 18}));
+}
+
+TEST_F(EntryTest, CursorAtTheStartOfRow25ScrollsTheScreen) {
+  Edit(24, Keys({std::string(63, 'b'), "\r"}));
+  EXPECT_EQ(Row(23), kPrompt + std::string(63, 'b'));
+  EXPECT_EQ(Row(24), Padded(""));
+  EXPECT_EQ(Row(25), Padded(""));
+  EXPECT_EQ(console.Position(), (ScreenPosition{24, 1}));
+}
+
+TEST_F(EntryTest, EchoStaysOnTheScreenWhenStdoutIsRedirected) {
+  console.streams().stdoutIsConsole = false;
+  console.keys().Type(Keys({"42\r"}));
+  EntryKeys entryKeys(console);
+  EXPECT_EQ(EditLine(console, entryKeys), "42");
+  EXPECT_EQ(Row(1), Padded("42"));
+  EXPECT_EQ(console.streams().stdoutBytes, "");
+}
+
+// Standard input redirected: the entry reads bytes as typed.
+class RedirectedEntry : public EntryTest {
+ protected:
+  RedirectedEntry() {
+    console.streams().stdinIsConsole = false;
+    console.streams().stdoutIsConsole = false;
+  }
+  std::int32_t Ask(const std::string& input) {
+    console.streams().stdinBytes = input;
+    std::int32_t digits = -12345;
+    AskDigitCount(console, digits);
+    return digits;
+  }
+};
+
+TEST_F(RedirectedEntry, CarriageReturnLineFeedOrEitherAloneEndsTheLine) {
+  EXPECT_EQ(Ask("100\r"), 100);
+  EXPECT_EQ(Ask("101\n"), 101);
+  EXPECT_EQ(Ask("102\r\n"), 102);
+}
+
+TEST_F(RedirectedEntry, LineFeedAfterCarriageReturnIsDroppedEvenAcrossAttempts) {
+  EXPECT_EQ(Ask("abc\r\n7\r\n"), 7);
+  EXPECT_EQ(console.streams().stdoutBytes,
+            "how many digits? \r\n\r\nKorrigieren Sie die Eingabe\r\nhow many digits? \r\n");
+}
+
+TEST_F(RedirectedEntry, TwoLineFeedsAreTwoLines) {
+  EXPECT_EQ(Ask("abc\n\n"), 0);
+}
+
+TEST_F(RedirectedEntry, EditingBytesActAsTheirKeys) {
+  EXPECT_EQ(Ask("19\b2\t\r"), 12);  // Backspace, then a Tab of blanks
+}
+
+TEST_F(RedirectedEntry, EndOfInputInsideTheLineEndsTheRunWithItsReport) {
+  console.streams().stdinBytes = "12";
+  std::int32_t digits = 0;
+  EXPECT_THROW(AskDigitCount(console, digits), RunEnded);
+  EXPECT_EQ(console.streams().stdoutBytes,
+            "how many digits? \r\nEingabe nach Dateiende in Modul TARNOVIK an Adresse 1A05:02D1\r\n");
+}
+
+TEST_F(RedirectedEntry, CtrlCByteInterruptsWithoutAKeyWait) {
+  console.streams().stdinBytes = "12\x03" "99\r";
+  std::int32_t digits = 0;
+  EXPECT_THROW(AskDigitCount(console, digits), RunEnded);
+  EXPECT_EQ(console.streams().stdoutBytes, "how many digits? *Unterbrochen*");
+}
+
+// Every row of the conversion table, typed through redirected standard input.
+struct TableRow {
+  const char* line;
+  std::int32_t value;    // when accepted
+  const char* message;   // the value failure, or "" for a refusal, or nullptr when accepted
+};
+
+const TableRow kTable[] = {
+    {"", 0, nullptr},           {"   ", 0, nullptr},          {"100", 100, nullptr},
+    {"+100", 100, nullptr},     {"0100", 100, nullptr},       {" 100 ", 100, nullptr},
+    {"100%", 100, nullptr},     {"100&", 100, nullptr},       {"100!", 100, nullptr},
+    {"1 000", 1000, nullptr},   {"1e3", 1000, nullptr},       {"1.5e3", 1500, nullptr},
+    {"15e-1", 2, nullptr},      {"1.5", 2, nullptr},          {"2.5", 2, nullptr},
+    {"-1.5", -2, nullptr},      {"0.5", 0, nullptr},          {"2147483647", 2147483647, nullptr},
+    {"-2147483648", -2147483647 - 1, nullptr},
+    {"2147483648", 0, "\x9A" "berlauf"},  {"1e10", 0, "\x9A" "berlauf"},
+    {"2147483647.5", 0, "\x9A" "berlauf"},
+    {"40000%", 0, "Unvertr\x84gliche Datentypen"}, {"1.5%", 0, "Unvertr\x84gliche Datentypen"},
+    {"3000000000&", 0, "Unvertr\x84gliche Datentypen"},
+    {"&H10", 16, nullptr},      {"&O17", 15, nullptr},        {"&HFFFF", -1, nullptr},
+    {"&HFFFF&", 65535, nullptr},
+    {"1,5", 0, ""}, {"5,6", 0, ""}, {"abc", 0, ""}, {"12abc", 0, ""}, {"1.2.3", 0, ""},
+    {"&H1G", 0, ""},
+};
+
+TEST_F(RedirectedEntry, EveryRowOfTheConversionTable) {
+  for (const TableRow& row : kTable) {
+    console.streams().stdoutBytes.clear();
+    if (!row.message) {
+      EXPECT_EQ(Ask(std::string(row.line) + "\r"), row.value) << row.line;
+      EXPECT_EQ(console.streams().stdoutBytes, "how many digits? \r\n") << row.line;
+      continue;
+    }
+    // A failed line is followed by 5: the entry must ask again and take that.
+    EXPECT_EQ(Ask(std::string(row.line) + "\r5\r"), 5) << row.line;
+    std::string expected = "how many digits? \r\n\r\n";
+    if (*row.message) expected += Cp437ToUtf8(row.message) + "\r\n";
+    expected += "Korrigieren Sie die Eingabe\r\nhow many digits? \r\n";
+    EXPECT_EQ(console.streams().stdoutBytes, expected) << row.line;
+  }
+}
+
+}  // namespace
+}  // namespace tarnovik
