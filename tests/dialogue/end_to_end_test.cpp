@@ -1,0 +1,259 @@
+// The built program, run with standard input and output redirected to files
+// in a temporary directory.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#ifndef TARNOVIK_BINARY
+#error "TARNOVIK_BINARY must name the program under test"
+#endif
+
+namespace tarnovik {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kLongestRun = std::chrono::seconds(120);
+
+struct Transcript {
+  std::string out;
+  int status = -1;  // exit status, or -1 when the run was stopped or crashed
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tarnovik-e2e-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Starts the program with `input` as its standard input file. Its standard
+// output goes to a file, or, when `stopWhen` is given, to a pipe that is read
+// until stopWhen holds for what has arrived; the program is then stopped.
+Transcript RunProgram(const std::string& input,
+                      const std::function<bool(const std::string&)>& stopWhen = nullptr) {
+  TempDir dir;
+  const fs::path inPath = dir.path() / "in", outPath = dir.path() / "out";
+  std::ofstream(inPath, std::ios::binary) << input;
+
+  int pipeEnds[2] = {-1, -1};
+  if (stopWhen && ::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open(inPath.c_str(), O_RDONLY);
+    const int out = stopWhen ? pipeEnds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    if (stopWhen) ::close(pipeEnds[0]);
+    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+
+  Transcript transcript;
+  const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+  bool stopped = false;
+  if (stopWhen) {
+    ::close(pipeEnds[1]);
+    for (;;) {
+      pollfd readable{pipeEnds[0], POLLIN, 0};
+      if (::poll(&readable, 1, 100) > 0) {
+        char buffer[4096];
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        transcript.out.append(buffer, static_cast<std::size_t>(n));
+        if (stopWhen(transcript.out)) break;
+      }
+      if (std::chrono::steady_clock::now() > deadline) break;
+    }
+    ::close(pipeEnds[0]);
+    ::kill(child, SIGKILL);
+    stopped = true;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      stopped = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!stopWhen) transcript.out = ReadFile(outPath);
+  if (!stopped && WIFEXITED(status)) transcript.status = WEXITSTATUS(status);
+  return transcript;
+}
+
+std::string MaskTimeStamps(const std::string& out) {
+  static const std::regex stamp(R"((^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\r\n)");
+  return std::regex_replace(out, stamp, "$1hh:mm:ss\r\n");
+}
+
+// The groups listed after "pi=3.", counted by their five characters.
+int GroupsListed(const std::string& out) {
+  const std::size_t head = out.find("pi=3.\r\n");
+  if (head == std::string::npos) return -1;
+  int characters = 0;
+  for (std::size_t at = head + 7;;) {
+    const std::size_t end = out.find("\r\n", at);
+    if (end == std::string::npos || end == at) break;
+    characters += static_cast<int>(end - at);
+    at = end + 2;
+  }
+  return characters / 5;
+}
+
+const std::string kTitle =
+    "  Pi-Berechnung nach Euler (1707 - 1783)\r\n"
+    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...\r\n"
+    "              Programming by Orvil Tamrock Wendelgruber\r\n"
+    "              ... weiter mit beliebiger Taste\r\n";
+const std::string kPrompt = "how many digits? \r\n";
+const std::string kCorrect = "Korrigieren Sie die Eingabe\r\n";
+
+TEST(EndToEnd, SixtyDigitsTranscript) {
+  const Transcript run = RunProgram("x60\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(MaskTimeStamps(run.out),
+            kTitle + kPrompt +
+                "hh:mm:ss\r\n"
+                "\r\n"
+                "pi=3.\r\n"
+                " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
+                " 5923\r\n"
+                "\r\n"
+                "hh:mm:ss\r\n");
+}
+
+TEST(EndToEnd, EmptyInputShowsTheTitleAndEnds) {
+  const Transcript run = RunProgram("");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kTitle);
+}
+
+TEST(EndToEnd, EndOfInputInsideTheEntryLine) {
+  const Transcript run = RunProgram("x12");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kTitle + kPrompt +
+                         "Eingabe nach Dateiende in Modul TARNOVIK an Adresse 1A05:02D1\r\n");
+}
+
+TEST(EndToEnd, RefusedCountReportsAfterOneEmptyLineWithoutATimeStamp) {
+  const Transcript run = RunProgram("x-20\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kTitle + kPrompt + "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n");
+}
+
+TEST(EndToEnd, InterruptionByteEndsTheRunWithoutAKeyWait) {
+  const Transcript run = RunProgram("x12\x03" "60\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kTitle + "how many digits? *Unterbrochen*");
+}
+
+TEST(EndToEnd, LineFeedEndsTheLineAndTheFinalWaitTakesAnyByte) {
+  const Transcript run = RunProgram("x100\nq");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(GroupsListed(run.out), 26);
+}
+
+TEST(EndToEnd, FailedAttemptsRepeatTheEntry) {
+  const Transcript run = RunProgram("xabc\r\n1e10\r\n8\r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(MaskTimeStamps(run.out),
+            kTitle + kPrompt + "\r\n" + kCorrect + kPrompt + "\r\n\xC3\x9C" "berlauf\r\n" + kCorrect +
+                kPrompt + "hh:mm:ss\r\n\r\npi=3.\r\n 1415 9265 3589\r\n\r\nhh:mm:ss\r\n");
+}
+
+// Every row of the conversion table typed into the program. An accepted count
+// shows in the number of groups listed, Digits \ 4 + 1; a failed line is
+// followed by 5, which the program must then take (two groups).
+struct ConversionRow {
+  const char* line;
+  const char* failure;  // the value failure's message as UTF-8, "" for a refusal, nullptr if accepted
+  int groups;           // groups listed in the end
+};
+
+const ConversionRow kConversionRows[] = {
+    {"", nullptr, 1},          {"   ", nullptr, 1},         {"100", nullptr, 26},
+    {"+100", nullptr, 26},     {"0100", nullptr, 26},       {" 100 ", nullptr, 26},
+    {"100%", nullptr, 26},     {"100&", nullptr, 26},       {"100!", nullptr, 26},
+    {"1 000", nullptr, 251},   {"1e3", nullptr, 251},       {"1.5e3", nullptr, 376},
+    {"15e-1", nullptr, 1},     {"1.5", nullptr, 1},         {"2.5", nullptr, 1},
+    {"-1.5", nullptr, 1},      {"0.5", nullptr, 1},         {"&H10", nullptr, 5},
+    {"&O17", nullptr, 4},      {"&HFFFF", nullptr, 1},
+    {"2147483648", "\xC3\x9C" "berlauf", 2}, {"1e10", "\xC3\x9C" "berlauf", 2},
+    {"2147483647.5", "\xC3\x9C" "berlauf", 2},
+    {"40000%", "Unvertr\xC3\xA4gliche Datentypen", 2}, {"1.5%", "Unvertr\xC3\xA4gliche Datentypen", 2},
+    {"3000000000&", "Unvertr\xC3\xA4gliche Datentypen", 2},
+    {"1,5", "", 2}, {"5,6", "", 2}, {"abc", "", 2}, {"12abc", "", 2}, {"1.2.3", "", 2},
+    {"&H1G", "", 2},
+};
+
+TEST(EndToEnd, EveryRowOfTheConversionTable) {
+  for (const ConversionRow& row : kConversionRows) {
+    const Transcript run = RunProgram("x" + std::string(row.line) + "\r5\r");
+    EXPECT_EQ(run.status, 0) << row.line;
+    std::string entry = kPrompt;
+    if (row.failure) {
+      entry += "\r\n";
+      if (*row.failure) entry += std::string(row.failure) + "\r\n";
+      entry += kCorrect + kPrompt;
+    }
+    EXPECT_EQ(run.out.substr(0, kTitle.size() + entry.size()), kTitle + entry) << row.line;
+    EXPECT_EQ(GroupsListed(run.out), row.groups) << row.line;
+  }
+}
+
+TEST(EndToEnd, TheLimitsOfThe32BitRangeAreTakenAndThenRefusedBySizing) {
+  for (const char* line : {"2147483647", "-2147483648"}) {
+    const Transcript run = RunProgram("x" + std::string(line) + "\r");
+    EXPECT_EQ(run.status, 0) << line;
+    EXPECT_EQ(run.out,
+              kTitle + kPrompt + "\r\n\xC3\x9C" "berlauf in Modul TARNOVIK an Adresse 1C3A:00F4\r\n")
+        << line;
+  }
+}
+
+TEST(EndToEnd, HexadecimalWithTheLongMarkIsTakenAs65535) {
+  // 65535 digits take long to compute: the run is stopped once the start time
+  // stamp shows that the count was accepted (and that output is not held back).
+  const std::regex started(R"(how many digits\? \r\n[0-9]{2}:[0-9]{2}:[0-9]{2}\r\n$)");
+  const Transcript run = RunProgram("x&HFFFF&\r", [&](const std::string& out) {
+    return std::regex_search(out, started);
+  });
+  EXPECT_TRUE(std::regex_search(run.out, started)) << run.out;
+}
+
+}  // namespace
+}  // namespace tarnovik
