@@ -1,0 +1,98 @@
+// The fast engines leave exactly the limbs, pass count and final working
+// values of the step-by-step evaluation.
+
+#include <cstdint>
+#include <iostream>
+#include <random>
+#include <vector>
+
+#include "fast_test_support.h"
+
+namespace tarnovik {
+namespace {
+
+// Every count from -11 to 3000, in slices that CTest can run side by side.
+class EveryCountTest : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(EveryCountTest, EnginesMatchStepByStep) {
+  const std::int32_t first = GetParam();
+  for (std::int32_t digits = first; digits < first + 250 && digits <= 3000; ++digits) {
+    ExpectEnginesMatch(digits);
+    if (HasFailure()) return;  // one count's report is enough
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, EveryCountTest, ::testing::Range(-11, 3001, 250));
+
+// The counts of the table of sizes and passes and the edge cases around them:
+// 596..599 is where the last listed group first comes out too small, 5890
+// where it always does, 40000 where a limb of Sum reaches 10000 before the
+// final multiplication, 51227 the largest count of 32-bit intermediates.
+class EdgeCountTest : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(EdgeCountTest, EnginesMatchStepByStep) { ExpectEnginesMatch(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Table, EdgeCountTest,
+                         ::testing::Values(0, 3, 10, 100, 596, 597, 598, 599, 1000, 5000, 5889, 5890, 20000,
+                                           40000, 51227, 51228));
+
+TEST(SizesTableTest, PassesAndLastDivisor) {
+  struct Row {
+    std::int32_t digits, passes, lastDivisor;
+  };
+  const std::vector<Row> rows = {{0, 15, 35},          {3, 12, 33},          {10, 24, 65},
+                                 {100, 152, 449},      {1000, 1409, 4219},   {5000, 6995, 20983},
+                                 {20000, 27951, 83859}, {40000, 55892, 167693}, {51227, 71570, 214741}};
+  for (const Row& row : rows) {
+    PiState state;
+    state.Digits = row.digits;
+    SizeAndAllocate(state);
+    const FastOutcome fast = EvaluateFast(state.TopLimb, state.Terms);
+    EXPECT_EQ(fast.series.passes, row.passes) << row.digits;
+    EXPECT_EQ(fast.series.lastDivisor, row.lastDivisor) << row.digits;
+  }
+}
+
+// EvaluateSeries, as the main sequence calls it, leaves the whole state as the
+// step-by-step evaluation does.
+TEST(EvaluateSeriesTest, LeavesTheStepByStepState) {
+  for (std::int32_t digits : {-11, -8, -7, -2, 0, 3, 10, 599, 2000}) {
+    PiState fast;
+    fast.Digits = digits;
+    SizeAndAllocate(fast);
+    EvaluateSeries(fast);
+    PiState slow;
+    slow.Digits = digits;
+    SizeAndAllocate(slow);
+    EvaluateSeriesStepByStep(slow);
+    EXPECT_EQ(fast.Sum.Limbs(), slow.Sum.Limbs()) << digits;
+    EXPECT_EQ(fast.Term.Limbs(), slow.Term.Limbs()) << digits;
+    EXPECT_EQ(fast.Divisor, slow.Divisor) << digits;
+    EXPECT_EQ(fast.Sign, slow.Sign) << digits;
+    EXPECT_EQ(fast.Step, slow.Step) << digits;
+    EXPECT_EQ(fast.StartLimb, slow.StartLimb) << digits;
+  }
+}
+
+// Random counts up to 131055, in three groups that run side by side: many
+// small ones, some of medium size, a few large, since the step-by-step
+// reference grows with the square of the count. The seed is printed.
+void ExpectRandomCountsMatch(int howMany, std::int32_t low, std::int32_t high) {
+  const unsigned seed = std::random_device{}();
+  std::cout << "seed " << seed << " for counts " << low << " to " << high << "\n";
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::int32_t> count(low, high);
+  for (int i = 0; i < howMany; ++i) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectEnginesMatch(count(random));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(RandomCountTest, Small) { ExpectRandomCountsMatch(200, 3001, 5000); }
+TEST(RandomCountTest, Medium) { ExpectRandomCountsMatch(12, 5001, 20000); }
+TEST(RandomCountTest, Large) { ExpectRandomCountsMatch(2, 20001, 60000); }
+TEST(RandomCountTest, Largest) { ExpectRandomCountsMatch(1, 60001, 131055); }
+
+}  // namespace
+}  // namespace tarnovik

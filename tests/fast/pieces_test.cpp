@@ -1,0 +1,238 @@
+// The pieces of the fast engines, each against a direct computation.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "fast_test_support.h"
+#include "pi/fast_big_integer.h"
+#include "pi/fast_direct_phase.h"
+#include "pi/fast_euler_chain.h"
+#include "pi/fast_euler_tree.h"
+#include "pi/fast_limbs.h"
+#include "pi/fast_memory.h"
+#include "pi/fast_pass_count.h"
+#include "pi/fast_residues.h"
+
+namespace tarnovik {
+namespace {
+
+BigInteger RandomBits(std::mt19937_64& random, std::size_t bits) {
+  BigInteger x;
+  for (std::size_t done = 0; done < bits; done += 64) {
+    mpz_mul_2exp(x.get(), x.get(), 64);
+    mpz_add_ui(x.get(), x.get(), random());
+  }
+  mpz_fdiv_r_2exp(x.get(), x.get(), bits);
+  return x;
+}
+
+BigInteger PowerOfBase(std::int32_t exponent) {
+  BigInteger n;
+  mpz_ui_pow_ui(n.get(), kBase, static_cast<unsigned long>(exponent));
+  return n;
+}
+
+// A node's P, M and W straight from their definitions.
+struct Products {
+  BigInteger p{1}, m{1}, w;
+};
+Products ProductsDirectly(const SeriesShape& shape, std::int64_t lo, std::int64_t hi) {
+  Products r;
+  for (std::int64_t i = lo; i < hi; ++i) {
+    mpz_mul_ui(r.p.get(), r.p.get(), shape.PassDivisor(i));
+    mpz_mul_ui(r.m.get(), r.m.get(), SeriesShape::PassFactor(i));
+  }
+  for (std::int64_t i = lo; i < hi; ++i) {
+    BigInteger term(1);
+    for (std::int64_t j = lo; j < i; ++j) mpz_mul_ui(term.get(), term.get(), SeriesShape::PassFactor(j));
+    for (std::int64_t j = i; j < hi; ++j) mpz_mul_ui(term.get(), term.get(), shape.PassDivisor(j));
+    mpz_add(r.w.get(), r.w.get(), term.get());
+  }
+  return r;
+}
+
+TEST(EulerTreeTest, NodesEqualDirectProducts) {
+  const SeriesShape shape = SeriesShape::Of(400, 700);
+  ThreadBudget budget(3);
+  EulerTreeNode root(shape, 0, 300);
+  root.Compute(&budget);
+  // The root, an inner node, a leaf, and a node whose halves differ in size.
+  std::vector<EulerTreeNode*> nodes = {&root, &root.Left(), &root.Left().Left().Left(), &root.Right().Right()};
+  for (EulerTreeNode* node : nodes) {
+    const Products want = ProductsDirectly(shape, node->Lo(), node->Hi());
+    EXPECT_EQ(mpz_cmp(node->P().get(), want.p.get()), 0) << node->Lo() << ".." << node->Hi();
+    EXPECT_EQ(mpz_cmp(node->M().get(), want.m.get()), 0) << node->Lo() << ".." << node->Hi();
+    EXPECT_EQ(mpz_cmp(node->W().get(), want.w.get()), 0) << node->Lo() << ".." << node->Hi();
+    EXPECT_LE(node->LowBitsOfP(), node->P().Bits() - 1);
+  }
+}
+
+// The recursion against pass-by-pass iteration, on random starts of every
+// size relative to the run's P (far below, about equal, far above) and on
+// random ranges, including ranges that cut through tree nodes.
+TEST(EulerChainTest, RecursionEqualsDirectIteration) {
+  std::mt19937_64 random(20240611);
+  for (int round = 0; round < 60; ++round) {
+    const auto terms = static_cast<std::int32_t>(2 + 2 * (random() % 5000));
+    const SeriesShape shape = SeriesShape::Of(1000, terms);
+    EulerTreeNode root(shape, 0, 3000);
+    const auto lo = static_cast<std::int64_t>(random() % 1500);
+    const auto hi = lo + static_cast<std::int64_t>(random() % 1500);
+    const std::size_t bits = 1 + random() % 60000;
+    const BigInteger x = RandomBits(random, bits);
+    ThreadBudget budget(round % 2 == 0 ? 1 : 4);
+    const ChainResult fast = RunChain(root, x, lo, hi, &budget);
+    const ChainResult slow = RunChainDirectly(shape, x, lo, hi);
+    ASSERT_EQ(mpz_cmp(fast.last.get(), slow.last.get()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
+    ASSERT_EQ(mpz_cmp(fast.sum.get(), slow.sum.get()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
+  }
+}
+
+// A chain run in pieces that reuse one tree gives what one run gives.
+TEST(EulerChainTest, PiecesOfOneTreeCompose) {
+  const SeriesShape shape = SeriesShape::Of(2000, 3000);
+  EulerTreeNode root(shape, 0, 5000);
+  std::mt19937_64 random(7);
+  const BigInteger x = RandomBits(random, 26000);
+  ChainResult a = RunChain(root, x, 0, 1234, nullptr);
+  ChainResult b = RunChain(root, a.last, 1234, 4321, nullptr);
+  mpz_add(b.sum.get(), b.sum.get(), a.sum.get());
+  const ChainResult whole = RunChainDirectly(shape, x, 0, 4321);
+  EXPECT_EQ(mpz_cmp(b.last.get(), whole.last.get()), 0);
+  EXPECT_EQ(mpz_cmp(b.sum.get(), whole.sum.get()), 0);
+}
+
+TEST(DirectPhaseTest, EqualsTermByTermFloors) {
+  for (std::int32_t top : {2, 3, 30, 800}) {
+    for (std::int32_t terms : {-5, 1, 2, 3, 100, 2101, 6000}) {
+      const SeriesShape shape = SeriesShape::Of(top, terms);
+      const BigInteger n = PowerOfBase(top - 1);
+      BigInteger want, q;
+      for (std::int64_t k = 1; k <= shape.directPasses; ++k) {
+        mpz_fdiv_q_ui(q.get(), n.get(), static_cast<unsigned long>(2 * k + 1));
+        if (k % 2 == 0) mpz_add(want.get(), want.get(), q.get()); else mpz_sub(want.get(), want.get(), q.get());
+      }
+      ThreadBudget budget(4);
+      const BigInteger got = DirectPhaseSum(shape, n, &budget);
+      EXPECT_EQ(mpz_cmp(got.get(), want.get()), 0) << "top " << top << " terms " << terms;
+    }
+  }
+}
+
+TEST(ResidueTest, PowersOfTheBaseModuloSmallDivisors) {
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t d = 2 + random() % (kMaxSmallModulus - 2);
+    const std::uint64_t e = random() % 40000;
+    BigInteger want, base(kBase), mod(d);
+    mpz_powm_ui(want.get(), base.get(), e, mod.get());
+    ASSERT_EQ(SmallModulus(d).Power(kBase, e), mpz_get_ui(want.get())) << d << " " << e;
+  }
+}
+
+TEST(LimbsTest, FourTimesSumModuloTheTop) {
+  // 4 * 2500.0001 = 10000.0004: the carry out of limb 1 is dropped.
+  BigInteger sum(25000001);
+  EXPECT_EQ(LimbsOfFourTimes(sum, 2), (std::vector<std::int16_t>{0, 4}));
+  BigInteger small(7);
+  EXPECT_EQ(LimbsOfFourTimes(small, 3), (std::vector<std::int16_t>{0, 0, 28}));
+  BigInteger big;
+  mpz_set_str(big.get(), "78539816339744830961", 10);
+  EXPECT_EQ(LimbsOfFourTimes(big, 6), (std::vector<std::int16_t>{3, 1415, 9265, 3589, 7932, 3844}));
+}
+
+// Where the scan's comparisons come closest. A margin far wider than the
+// proven error makes the exact engine ask for exact terms at many passes; the
+// result must not change.
+TEST(PassCountTest, WideMarginForcesExactComparisons) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 40; ++i) {
+    const std::int32_t digits = std::uniform_int_distribution<std::int32_t>(0, 6000)(random);
+    const Reference want = StepByStep(digits);
+    ExactEngineOptions wide;
+    wide.scanMargin = 0.3L;
+    if (digits >= 100) {
+      const SeriesShape shape = SeriesShape::Of(want.top, want.terms);
+      BigInteger x = PowerOfBase(want.top - 1);
+      mpz_fdiv_q_ui(x.get(), x.get(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
+      ASSERT_EQ(PassScanner(shape, wide.scanMargin).Scan(0, x, 2).stop, PassScan::Stop::Undecided) << digits;
+    }
+    ExpectSameOutcome(EvaluateWithExactEngine(want.top, want.terms, wide), want,
+                      "digits " + std::to_string(digits) + ", margin 0.3");
+  }
+}
+
+TEST(PassCountTest, RefusesMarginsBelowTheProvenError) {
+  const SeriesShape shape = SeriesShape::Of(100, 200);
+  EXPECT_THROW(PassScanner(shape, 1e-15L), std::invalid_argument);
+  EXPECT_NO_THROW(PassScanner(shape, 1e-9L));
+}
+
+// The counts among 0 to 20000 whose scan comes closest to a power of the base
+// all pass, and the closest gap stays far above the proven error.
+TEST(PassCountTest, ClosestComparisonsAmongManyCounts) {
+  std::vector<std::pair<long double, std::int32_t>> gaps;
+  for (std::int32_t digits = 40; digits <= 20000; digits += 7) {
+    const SizingResult sizes = ComputeSizes(digits);
+    const SeriesShape shape = SeriesShape::Of(sizes.sizes.TopLimb, sizes.sizes.Terms);
+    const PassScanner scanner(shape);
+    BigInteger x = PowerOfBase(shape.top - 1);
+    mpz_fdiv_q_ui(x.get(), x.get(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
+    scanner.Scan(0, x, 2);
+    gaps.emplace_back(scanner.ClosestGap(), digits);
+  }
+  std::sort(gaps.begin(), gaps.end());
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("gap " + std::to_string(static_cast<double>(gaps[static_cast<std::size_t>(i)].first)));
+    EXPECT_GT(gaps[static_cast<std::size_t>(i)].first, 0);
+    ExpectEnginesMatch(gaps[static_cast<std::size_t>(i)].second);
+  }
+}
+
+// The exact tail against big-integer passes.
+TEST(PassTailTest, MatchesBigIntegerPasses) {
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 200; ++i) {
+    const SeriesShape shape = SeriesShape::Of(static_cast<std::int32_t>(3 + random() % 30), 2 + 2 * (random() % 500));
+    const auto start = static_cast<std::int64_t>(random() % 100);
+    const auto startLimb = static_cast<std::int32_t>(std::max<std::int64_t>(2, shape.top - 1 - static_cast<std::int64_t>(random() % 8)));
+    const BigInteger x = RandomBits(random, 1 + random() % kTailBits);
+    const PassTail tail = RunPassTail(shape, start, ToWord128(x), startLimb);
+    BigInteger t = x, sum, power;
+    std::int32_t s = startLimb;
+    std::int64_t pass = start;
+    while (s != shape.top) {
+      mpz_add(sum.get(), sum.get(), t.get());
+      mpz_fdiv_q_ui(t.get(), t.get(), shape.PassDivisor(pass));
+      mpz_mul_ui(t.get(), t.get(), SeriesShape::PassFactor(pass));
+      mpz_ui_pow_ui(power.get(), kBase, static_cast<unsigned long>(shape.top - s));
+      if (mpz_cmp(t.get(), power.get()) < 0) ++s;
+      ++pass;
+    }
+    ASSERT_EQ(tail.passes, pass);
+    ASSERT_EQ(tail.lastTerm, mpz_get_ui(t.get()));
+    ASSERT_EQ(mpz_cmp(FromWord128(tail.sum).get(), sum.get()), 0);
+  }
+}
+
+// An allocation GMP cannot get ends the run with the out-of-memory report and
+// exit status 0, never with an abort.
+TEST(BignumMemoryDeathTest, FailedAllocationReportsOutOfMemory) {
+  InstallBignumMemoryHandler();
+  void* (*allocate)(std::size_t) = nullptr;
+  mp_get_memory_functions(&allocate, nullptr, nullptr);
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        allocate(static_cast<std::size_t>(-1) / 2);
+      },
+      ::testing::ExitedWithCode(0), "Speicherkapazit.*t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0236");
+}
+
+}  // namespace
+}  // namespace tarnovik
