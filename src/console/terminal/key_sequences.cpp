@@ -1,0 +1,222 @@
+#include "console/terminal/key_sequences.h"
+
+#include <array>
+#include <charconv>
+
+namespace tarnovik {
+namespace {
+
+// The keys that terminals send as sequences, with their PC scan codes
+// alone and with Shift, Ctrl and Alt. Shift leaves the cursor block's keys
+// as they are, as on the PC; the Ctrl and Alt codes beyond Ctrl+Left, Right,
+// Home, End, PgUp and PgDn are those of the PC's enhanced keyboard.
+enum class Named : std::uint8_t {
+  Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+struct ScanCodes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<ScanCodes, 22> kScanCodes{{
+    {Scan::Up, Scan::Up, 141, 152},
+    {Scan::Down, Scan::Down, 145, 160},
+    {Scan::Left, Scan::Left, Scan::CtrlLeft, 155},
+    {Scan::Right, Scan::Right, Scan::CtrlRight, 157},
+    {Scan::Home, Scan::Home, Scan::CtrlHome, 151},
+    {Scan::End, Scan::End, Scan::CtrlEnd, 159},
+    {Scan::PageUp, Scan::PageUp, Scan::CtrlPageUp, 153},
+    {Scan::PageDown, Scan::PageDown, Scan::CtrlPageDown, 161},
+    {Scan::Insert, Scan::Insert, 146, 162},
+    {Scan::Delete, Scan::Delete, 147, 163},
+    {Scan::F1 + 0, Scan::ShiftF1 + 0, Scan::CtrlF1 + 0, Scan::AltF1 + 0},
+    {Scan::F1 + 1, Scan::ShiftF1 + 1, Scan::CtrlF1 + 1, Scan::AltF1 + 1},
+    {Scan::F1 + 2, Scan::ShiftF1 + 2, Scan::CtrlF1 + 2, Scan::AltF1 + 2},
+    {Scan::F1 + 3, Scan::ShiftF1 + 3, Scan::CtrlF1 + 3, Scan::AltF1 + 3},
+    {Scan::F1 + 4, Scan::ShiftF1 + 4, Scan::CtrlF1 + 4, Scan::AltF1 + 4},
+    {Scan::F1 + 5, Scan::ShiftF1 + 5, Scan::CtrlF1 + 5, Scan::AltF1 + 5},
+    {Scan::F1 + 6, Scan::ShiftF1 + 6, Scan::CtrlF1 + 6, Scan::AltF1 + 6},
+    {Scan::F1 + 7, Scan::ShiftF1 + 7, Scan::CtrlF1 + 7, Scan::AltF1 + 7},
+    {Scan::F1 + 8, Scan::ShiftF1 + 8, Scan::CtrlF1 + 8, Scan::AltF1 + 8},
+    {Scan::F1 + 9, Scan::ShiftF1 + 9, Scan::CtrlF1 + 9, Scan::AltF1 + 9},
+    {Scan::F11, Scan::ShiftF11, Scan::CtrlF11, Scan::AltF11},
+    {Scan::F12, Scan::ShiftF12, Scan::CtrlF12, Scan::AltF12},
+}};
+
+// Ctrl wins over Alt, Alt over Shift: the PC has one code per key press.
+Key Modified(Named key, int modifiers) {
+  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(key)];
+  if (modifiers & Modifier::Ctrl) return Key::Extended(codes.ctrl);
+  if (modifiers & (Modifier::Alt | Modifier::Meta)) return Key::Extended(codes.alt);
+  if (modifiers & Modifier::Shift) return Key::Extended(codes.shift);
+  return Key::Extended(codes.plain);
+}
+
+// The keys named by a final letter, for CSI and SS3 alike.
+std::optional<Named> LetterKey(char final) {
+  switch (final) {
+    case 'A': return Named::Up;
+    case 'B': return Named::Down;
+    case 'C': return Named::Right;
+    case 'D': return Named::Left;
+    case 'H': return Named::Home;
+    case 'F': return Named::End;
+    case 'P': return Named::F1;
+    case 'Q': return Named::F2;
+    case 'R': return Named::F3;
+    case 'S': return Named::F4;
+    default: return std::nullopt;
+  }
+}
+
+// The numbered keys of CSI n ~. Shift+F3 to Shift+F10 come as 25 to 34 from
+// urxvt and the Linux console; their Shift+F1 and F2 (23, 24) cannot be told
+// from F11 and F12 and are read as those.
+struct NumberedKey {
+  int number;
+  Named key;
+  int modifiers;
+};
+
+constexpr std::array<NumberedKey, 28> kNumberedKeys{{
+    {1, Named::Home, 0},    {2, Named::Insert, 0},   {3, Named::Delete, 0},
+    {4, Named::End, 0},     {5, Named::PageUp, 0},   {6, Named::PageDown, 0},
+    {7, Named::Home, 0},    {8, Named::End, 0},      {11, Named::F1, 0},
+    {12, Named::F2, 0},     {13, Named::F3, 0},      {14, Named::F4, 0},
+    {15, Named::F5, 0},     {17, Named::F6, 0},      {18, Named::F7, 0},
+    {19, Named::F8, 0},     {20, Named::F9, 0},      {21, Named::F10, 0},
+    {23, Named::F11, 0},    {24, Named::F12, 0},     {25, Named::F3, Modifier::Shift},
+    {26, Named::F4, Modifier::Shift}, {28, Named::F5, Modifier::Shift},
+    {29, Named::F6, Modifier::Shift}, {31, Named::F7, Modifier::Shift},
+    {32, Named::F8, Modifier::Shift}, {33, Named::F9, Modifier::Shift},
+    {34, Named::F10, Modifier::Shift},
+}};
+
+std::optional<NumberedKey> FindNumbered(int number) {
+  for (const NumberedKey& entry : kNumberedKeys)
+    if (entry.number == number) return entry;
+  return std::nullopt;
+}
+
+// Up to two numeric parameters, each 0 to 255 or absent (-1); nothing when
+// the parameters are anything else.
+struct Parameters {
+  int first = -1;
+  int second = -1;
+};
+
+std::optional<Parameters> ParseParameters(std::string_view params) {
+  Parameters result;
+  int* slots[2] = {&result.first, &result.second};
+  std::size_t index = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = params.find(';', start);
+    const std::string_view field = params.substr(start, end == std::string_view::npos ? end : end - start);
+    if (index >= 2) return std::nullopt;
+    if (!field.empty()) {
+      int value = 0;
+      const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+      if (ec != std::errc{} || ptr != field.data() + field.size() || value > 255) return std::nullopt;
+      *slots[index] = value;
+    }
+    ++index;
+    if (end == std::string_view::npos) return result;
+    start = end + 1;
+  }
+}
+
+// The modifier parameter: 1 + the modifier bits; absent or 1 is none.
+int ModifierBits(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
+
+}  // namespace
+
+std::optional<Key> CsiKey(std::string_view params, char final) {
+  const std::optional<Parameters> parameters = ParseParameters(params);
+  if (!parameters) return std::nullopt;
+  const int modifiers = ModifierBits(parameters->second);
+  if (final == 'Z') return Key::Extended(Scan::ShiftTab);
+  if (const std::optional<Named> key = LetterKey(final)) {
+    // xterm sends CSI 1;m A; a plain key has no first parameter.
+    if (parameters->first > 1) return std::nullopt;
+    return Modified(*key, modifiers);
+  }
+  // urxvt's Shift with the cursor keys.
+  if (final >= 'a' && final <= 'd' && parameters->first < 0) {
+    constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
+    return Modified(kArrows[final - 'a'], Modifier::Shift);
+  }
+  int suffixModifiers = 0;
+  switch (final) {
+    case '~': break;
+    case '^': suffixModifiers = Modifier::Ctrl; break;
+    case '$': suffixModifiers = Modifier::Shift; break;
+    case '@': suffixModifiers = Modifier::Ctrl | Modifier::Shift; break;
+    default: return std::nullopt;
+  }
+  const std::optional<NumberedKey> numbered = FindNumbered(parameters->first);
+  if (!numbered) return std::nullopt;
+  return Modified(numbered->key, numbered->modifiers | suffixModifiers | modifiers);
+}
+
+std::optional<Key> Ss3Key(std::string_view params, char final) {
+  const std::optional<Parameters> parameters = ParseParameters(params);
+  if (!parameters || parameters->second >= 0) return std::nullopt;
+  // konsole puts the modifier parameter alone: SS3 5 P.
+  const int modifiers = ModifierBits(parameters->first);
+  if (const std::optional<Named> key = LetterKey(final)) return Modified(*key, modifiers);
+  if (!params.empty()) return std::nullopt;
+  // urxvt's Ctrl with the cursor keys.
+  if (final >= 'a' && final <= 'd') {
+    constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
+    return Modified(kArrows[final - 'a'], Modifier::Ctrl);
+  }
+  // The keypad in application mode sends its own characters.
+  if (final == 'M') return Key::Char(KeyChar::Enter);
+  if (final == 'X') return Key::Char('=');
+  if (final >= 'j' && final <= 'y') {
+    constexpr std::string_view kKeypad = "*+,-./0123456789";
+    return Key::Char(static_cast<std::uint8_t>(kKeypad[static_cast<std::size_t>(final - 'j')]));
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> LinuxFunctionKey(char final) {
+  if (final < 'A' || final > 'E') return std::nullopt;
+  return Key::Extended(static_cast<std::uint8_t>(Scan::F1 + (final - 'A')));
+}
+
+Key AltKey(std::uint8_t printable) {
+  // The PC's Alt codes by key: the letters by their row, the digit row,
+  // and the punctuation keys of the enhanced keyboard.
+  static constexpr std::string_view kRowQ = "qwertyuiop";  // 16..25
+  static constexpr std::string_view kRowA = "asdfghjkl";   // 30..38
+  static constexpr std::string_view kRowZ = "zxcvbnm";     // 44..50
+  static constexpr std::string_view kDigitRow = "1234567890-=";  // 120..131
+  static constexpr std::string_view kShiftedDigitRow = "!@#$%^&*()_+";
+  struct Punctuation {
+    char plain, shifted;
+    std::uint8_t scan;
+  };
+  static constexpr Punctuation kPunctuation[] = {
+      {'[', '{', 26}, {']', '}', 27}, {';', ':', 39}, {'\'', '"', 40}, {'`', '~', 41},
+      {'\\', '|', 43}, {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53},
+  };
+
+  char c = static_cast<char>(printable);
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (c == ' ') return Key::Char(' ');
+  if (std::size_t at = kRowQ.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(16 + at));
+  if (std::size_t at = kRowA.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(30 + at));
+  if (std::size_t at = kRowZ.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(44 + at));
+  if (std::size_t at = kDigitRow.find(c); at != std::string_view::npos)
+    return Key::Extended(static_cast<std::uint8_t>(Scan::Alt1 + at));
+  if (std::size_t at = kShiftedDigitRow.find(c); at != std::string_view::npos)
+    return Key::Extended(static_cast<std::uint8_t>(Scan::Alt1 + at));
+  for (const Punctuation& p : kPunctuation)
+    if (c == p.plain || c == p.shifted) return Key::Extended(p.scan);
+  return Key::Extended(0);  // unreachable for 0x20 to 0x7E
+}
+
+}  // namespace tarnovik
