@@ -255,5 +255,28 @@ TEST(EndToEnd, HexadecimalWithTheLongMarkIsTakenAs65535) {
   EXPECT_TRUE(std::regex_search(run.out, started)) << run.out;
 }
 
+TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
+  TempDir dir;
+  const fs::path inPath = dir.path() / "in";
+  std::ofstream(inPath, std::ios::binary) << "x60\r";
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ::close(pipeEnds[0]);  // nobody reads: the first write fails
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open(inPath.c_str(), O_RDONLY);
+    if (in < 0) ::_exit(127);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 }  // namespace tarnovik
