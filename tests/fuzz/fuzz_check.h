@@ -1,0 +1,28 @@
+#pragma once
+// What a fuzz target does when a check fails: it says what went wrong, shows
+// the input, and aborts, which is how libFuzzer and the corpus replay both
+// notice a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarnovik::fuzz {
+
+// The input being run, so that a failure can show it.
+void SetCurrentInput(const std::uint8_t* data, std::size_t size);
+
+// Where the input came from (a corpus file), for the same reason.
+void SetCurrentName(std::string name);
+
+// The bytes as C escapes, for messages.
+std::string Escaped(std::string_view bytes);
+
+[[noreturn]] void Fail(const std::string& what);
+
+inline void Check(bool ok, const char* what) {
+  if (!ok) Fail(what);
+}
+
+}  // namespace tarnovik::fuzz

@@ -1,0 +1,214 @@
+// The key decoder on bytes in two forms, chosen by the first input byte.
+//
+// Tokens: a stream built of things a terminal sends whole (printable ASCII,
+// control characters, well-formed CSI and SS3 sequences of any parameters,
+// long ones included, UTF-8 characters). Decoding the stream, pushed in
+// pieces of any size, must give exactly what decoding each token on its own
+// gives: no byte of a sequence comes out as a character of its own, nothing
+// of one token bleeds into the next. A printable character is itself, a
+// sequence is at most one key and a CSI sequence never a character.
+//
+// Raw: any bytes, pushed in pieces; the keys are the same as when they are
+// pushed at once, every key is a valid one, every step consumes bytes (the
+// decoder cannot loop), and once settled it holds nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/key.h"
+#include "console/terminal/key_decoder.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+using tarnovik::DecodeStep;
+using tarnovik::Key;
+using tarnovik::KeyDecoder;
+using tarnovik::fuzz::Check;
+using tarnovik::fuzz::Fail;
+using Status = DecodeStep::Status;
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Left() const { return at_ < size_; }
+  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+// Takes every step the decoder can give now; settled, it decides what it holds.
+void Drain(KeyDecoder& decoder, bool settled, std::vector<DecodeStep>& steps, std::size_t pushed) {
+  for (;;) {
+    const DecodeStep step = decoder.Next(settled);
+    if (step.status == Status::NeedMore || step.status == Status::Empty) {
+      Check(!(settled && step.status == Status::NeedMore), "settled decoder still wants more bytes");
+      return;
+    }
+    steps.push_back(step);
+    // Each key or refusal consumes at least one byte.
+    Check(steps.size() <= pushed, "more steps than bytes: the decoder loops");
+    if (step.status == Status::Key) {
+      const Key& key = step.key;
+      Check(key.kind != Key::Kind::Char || key.code != 0, "character key with code 0");
+      Check(key.kind != Key::Kind::Break || key.code == 0, "Ctrl+Break with a code");
+    }
+  }
+}
+
+std::vector<DecodeStep> DecodeWhole(const std::string& bytes, std::uint8_t quit) {
+  KeyDecoder decoder(quit);
+  std::vector<DecodeStep> steps;
+  decoder.Push(bytes);
+  Drain(decoder, false, steps, bytes.size());
+  Drain(decoder, true, steps, bytes.size());
+  Check(!decoder.Holding(), "settled decoder still holds bytes");
+  return steps;
+}
+
+// Pushed in pieces whose lengths come from `lengths`, each piece drained.
+std::vector<DecodeStep> DecodeInPieces(const std::string& bytes, std::uint8_t quit, Bytes lengths) {
+  KeyDecoder decoder(quit);
+  std::vector<DecodeStep> steps;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t piece = std::min<std::size_t>(bytes.size() - at, lengths.Next() % 9 + 1);
+    decoder.Push(std::string_view(bytes).substr(at, piece));
+    at += piece;
+    Drain(decoder, false, steps, at);
+  }
+  Drain(decoder, true, steps, bytes.size());
+  Check(!decoder.Holding(), "settled decoder still holds bytes");
+  return steps;
+}
+
+std::string Describe(const std::vector<DecodeStep>& steps) {
+  std::string out;
+  for (const DecodeStep& s : steps) {
+    if (s.status == Status::Refused) {
+      out += " refused";
+    } else if (s.key.kind == Key::Kind::Char) {
+      out += " char " + std::to_string(s.key.code);
+    } else if (s.key.kind == Key::Kind::Extended) {
+      out += " scan " + std::to_string(s.key.code);
+    } else {
+      out += " break";
+    }
+  }
+  return out.empty() ? " nothing" : out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+enum class Token { Printable, Control, Csi, Ss3, Utf8 };
+
+std::string MakeToken(Token kind, Bytes& in) {
+  std::string t;
+  switch (kind) {
+    case Token::Printable: t += static_cast<char>(0x20 + in.Next() % 95); break;
+    case Token::Control: {
+      char c = static_cast<char>(1 + in.Next() % 31);
+      if (c == 0x1B) c = 0x1A;  // ESC is no token of its own: what follows would make it Alt
+      t += c;
+      break;
+    }
+    case Token::Csi: {
+      t = "\x1b[";
+      const std::uint8_t n = in.Next();
+      const std::size_t params = (n & 0x80) ? n % 120 : n % 6;  // some beyond any real key
+      for (std::size_t i = 0; i < params; ++i) t += static_cast<char>(0x30 + in.Next() % 16);
+      for (std::size_t i = in.Next() % 4; i > 0 && i < 3; --i) t += static_cast<char>(0x20 + in.Next() % 16);
+      char final = static_cast<char>(0x40 + in.Next() % 63);
+      if (final == '[') final = '~';  // ESC [ [ is the Linux console's own prefix
+      t += final;
+      break;
+    }
+    case Token::Ss3: {
+      t = "\x1bO";
+      for (std::size_t i = in.Next() % 4; i > 0; --i) t += static_cast<char>('0' + in.Next() % 10);
+      t += static_cast<char>(0x40 + in.Next() % 63);
+      break;
+    }
+    case Token::Utf8: {
+      char32_t c = static_cast<char32_t>((in.Next() << 16 | in.Next() << 8 | in.Next()) % 0x110000);
+      if (c < 0x80) c += 0x80;
+      if (c >= 0xD800 && c <= 0xDFFF) c += 0x800;
+      AppendUtf8(t, c);
+      break;
+    }
+  }
+  return t;
+}
+
+void FuzzTokens(Bytes in) {
+  std::string stream;
+  std::vector<DecodeStep> expected;
+  while (in.Left()) {
+    const auto kind = static_cast<Token>(in.Next() % 5);
+    const std::string token = MakeToken(kind, in);
+    const std::vector<DecodeStep> alone = DecodeWhole(token, 0x1C);
+    switch (kind) {
+      case Token::Printable:
+        Check(alone == std::vector<DecodeStep>{{Status::Key, Key::Char(static_cast<std::uint8_t>(token[0]))}},
+              "a printable character is not itself");
+        break;
+      case Token::Csi:
+        Check(alone.size() <= 1, "a CSI sequence gave more than one step");
+        Check(alone.empty() || alone[0].status != Status::Key || alone[0].key.kind != Key::Kind::Char,
+              "a CSI sequence came out as a character");
+        break;
+      case Token::Ss3: Check(alone.size() <= 1, "an SS3 sequence gave more than one step"); break;
+      case Token::Control:
+      case Token::Utf8: Check(alone.size() == 1, "a character gave other than one step"); break;
+    }
+    stream += token;
+    expected.insert(expected.end(), alone.begin(), alone.end());
+  }
+  const std::vector<DecodeStep> got = DecodeInPieces(stream, 0x1C, Bytes(
+      reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()));
+  if (got != expected) Fail("token stream decodes as" + Describe(got) + ", its tokens as" + Describe(expected));
+}
+
+void FuzzRaw(Bytes in, std::uint8_t quit, Bytes lengths) {
+  std::string bytes;
+  while (in.Left()) bytes += static_cast<char>(in.Next());
+  const std::vector<DecodeStep> whole = DecodeWhole(bytes, quit);
+  const std::vector<DecodeStep> pieces = DecodeInPieces(bytes, quit, lengths);
+  if (whole != pieces) Fail("in pieces" + Describe(pieces) + ", at once" + Describe(whole));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tarnovik::fuzz::SetCurrentInput(data, size);
+  if (size < 2) return 0;
+  if (data[0] & 1) {
+    FuzzTokens(Bytes(data + 1, size - 1));
+  } else {
+    // The second byte is the terminal's quit character; the piece lengths
+    // come from the bytes themselves, read backwards would be no better.
+    FuzzRaw(Bytes(data + 2, size - 2), data[1], Bytes(data, size));
+  }
+  return 0;
+}

@@ -1,0 +1,275 @@
+// The entry line driven by keystrokes, twice over. First ApplyKey alone, its
+// invariants checked after every key: at most 255 characters, the cursor
+// within the line, a refused placement leaving the line as it was. Then the
+// same keys through EditLine on an in-memory console, the whole screen
+// compared after every key with what it must show: the line from its start
+// position on, wrapped at column 80, scrolled up as far as the line has ever
+// reached, everything else as it was, every cell in the program's colours.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/end_of_run.h"
+#include "console/key.h"
+#include "console/model_console.h"
+#include "console/screen_renderer.h"
+#include "console/standard_streams.h"
+#include "dialogue/entry.h"
+#include "dialogue/line_editor.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+using tarnovik::EditEnd;
+using tarnovik::EditStep;
+using tarnovik::EntryLine;
+using tarnovik::Key;
+using tarnovik::MaxEntryLength;
+using tarnovik::Screen;
+using tarnovik::ScreenPosition;
+using tarnovik::fuzz::Check;
+using tarnovik::fuzz::Fail;
+
+constexpr std::uint8_t kAttribute = 0x4A;  // light green on red
+constexpr char kFill = '#';
+
+// Most bytes are a character as typed; 0xF0 makes the next byte the scan code
+// of a key without a character, 0xF1 is Ctrl+Break, 0xF2 makes the next byte
+// a character whatever it is.
+std::vector<Key> KeysFrom(const std::uint8_t* data, std::size_t size) {
+  std::vector<Key> keys;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t b = data[i];
+    if (b == 0xF0 && i + 1 < size) {
+      keys.push_back(Key::Extended(data[++i]));
+    } else if (b == 0xF1) {
+      keys.push_back(Key::Break());
+    } else if (b == 0xF2 && i + 1 < size) {
+      keys.push_back(Key::Char(data[++i]));
+    } else {
+      keys.push_back(Key::Char(b));
+    }
+  }
+  return keys;
+}
+
+bool Places(const Key& key, const EntryLine& before) {
+  if (key.kind == Key::Kind::Char) return key.code >= 0x20 || key.code == tarnovik::KeyChar::Tab;
+  return key.kind == Key::Kind::Extended && key.code == tarnovik::Scan::Right &&
+         before.cursor == static_cast<int>(before.text.size());
+}
+
+void CheckShape(const EntryLine& line) {
+  Check(line.text.size() <= static_cast<std::size_t>(MaxEntryLength), "line longer than 255");
+  Check(line.cursor >= 0 && line.cursor <= static_cast<int>(line.text.size()), "cursor outside the line");
+}
+
+// One key through ApplyKey, checked.
+EditStep ApplyChecked(EntryLine& line, const Key& key) {
+  const EntryLine before = line;
+  const EditStep step = ApplyKey(line, key);
+  CheckShape(line);
+  const bool placing = Places(key, before);
+  if (placing && step.bell) {
+    Check(line.text == before.text && line.cursor == before.cursor, "refused placement changed the line");
+    if (key.kind == Key::Kind::Char) Check(line.insert == before.insert, "refused placement changed the mode");
+  } else if (placing) {
+    Check(line.cursor > before.cursor, "placement did not move the cursor");
+    if (key.kind == Key::Kind::Char && key.code != tarnovik::KeyChar::Tab) {
+      Check(line.cursor == before.cursor + 1, "a character moved the cursor by more than one");
+      Check(static_cast<std::uint8_t>(line.text[static_cast<std::size_t>(before.cursor)]) == key.code,
+            "the character is not where the cursor was");
+      const std::size_t grown = before.insert ? before.text.size() + 1
+                                : std::max(before.text.size(), static_cast<std::size_t>(before.cursor) + 1);
+      Check(line.text.size() == grown, "a character grew the line wrongly");
+    } else {
+      for (int i = before.cursor; i < line.cursor; ++i)
+        Check(line.text[static_cast<std::size_t>(i)] == ' ', "a tab or right arrow placed something but blanks");
+      if (key.kind == Key::Kind::Char) Check(line.cursor % 8 == 0, "a tab stopped off a multiple of 8");
+    }
+  } else {
+    Check(line.text.size() <= before.text.size(), "a key that places nothing grew the line");
+  }
+  if (step.end != EditEnd::None) Check(line.text == before.text, "Enter or a break key changed the line");
+  return step;
+}
+
+// ---- the screen that EditLine must leave, kept by hand ----
+
+struct ExpectedScreen {
+  std::array<std::array<char, Screen::kColumns>, Screen::kRows> cells;
+
+  ExpectedScreen() {
+    for (auto& row : cells) row.fill(kFill);
+    cells[Screen::kRows - 1].fill(' ');
+  }
+  char& At(int row, int column) {
+    return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
+  void ScrollUp() {
+    for (int r = 0; r + 1 < Screen::kScrollRows; ++r) cells[static_cast<std::size_t>(r)] = cells[static_cast<std::size_t>(r) + 1];
+    cells[Screen::kScrollRows - 1].fill(' ');
+  }
+};
+
+// Where character `index` of a line that starts at `start` goes.
+ScreenPosition CellOf(ScreenPosition start, int index) {
+  const int offset = start.column - 1 + index;
+  return {start.row + offset / Screen::kColumns, offset % Screen::kColumns + 1};
+}
+
+class LineOnScreen {
+ public:
+  explicit LineOnScreen(ScreenPosition start) : start_(start) {}
+
+  // The line as EditLine shows it once it has taken the keys so far.
+  void Show(ExpectedScreen& screen, const EntryLine& line) {
+    const int length = static_cast<int>(line.text.size());
+    const int reach = std::max(length - 1, line.cursor);
+    while (CellOf(start_, reach).row > Screen::kScrollRows) {
+      screen.ScrollUp();
+      --start_.row;
+    }
+    longest_ = std::max(longest_, length);
+    for (int i = 0; i < longest_; ++i) {
+      const ScreenPosition cell = CellOf(start_, i);
+      if (cell.row >= 1) screen.At(cell.row, cell.column) = i < length ? line.text[static_cast<std::size_t>(i)] : ' ';
+    }
+  }
+
+  ScreenPosition CursorCell(int cursor) const { return CellOf(start_, cursor); }
+
+  // The print position just behind the last character of the line.
+  ScreenPosition Behind(int length) const {
+    if (length == 0) return start_;
+    const ScreenPosition last = CellOf(start_, length - 1);
+    return {last.row, last.column + 1};
+  }
+
+ private:
+  ScreenPosition start_;
+  int longest_ = 0;
+};
+
+class NoStreams final : public tarnovik::StandardStreams {
+ public:
+  bool StdinIsConsole() const override { return true; }
+  bool StdoutIsConsole() const override { return false; }  // the report goes here, not on the screen
+  std::optional<std::uint8_t> ReadStdinByte() override { return std::nullopt; }
+  void WriteStdout(std::string_view bytes) override { written += bytes; }
+  std::string written;
+};
+
+// Hands out the keys one by one and, each time EditLine asks for the next,
+// compares the screen with what it must show by then.
+class CheckingKeys final : public tarnovik::KeySource {
+ public:
+  CheckingKeys(std::vector<Key> keys, ExpectedScreen& expected) : keys_(std::move(keys)), expected_(expected) {}
+
+  void Watch(const tarnovik::ModelConsole* console) { console_ = console; }
+  void StartLine(ScreenPosition start) {
+    line_ = EntryLine{};
+    onScreen_.emplace(start);
+  }
+  bool Done() const { return next_ >= keys_.size(); }
+  const EntryLine& Line() const { return line_; }
+  LineOnScreen& OnScreen() { return *onScreen_; }
+
+  std::optional<Key> Poll() override { return Take(); }
+  std::optional<Key> Take() override {
+    CompareScreen();
+    if (next_ >= keys_.size()) return std::nullopt;
+    const Key key = keys_[next_++];
+    ApplyKey(line_, key);
+    return key;
+  }
+  void DiscardTypeAhead() override { next_ = keys_.size(); }
+
+  void CompareScreen() {
+    onScreen_->Show(expected_, line_);
+    const Screen& screen = console_->screen();
+    for (int r = 1; r <= Screen::kRows; ++r)
+      for (int c = 1; c <= Screen::kColumns; ++c) {
+        const tarnovik::Cell& cell = screen.At(r, c);
+        if (cell.character != static_cast<std::uint8_t>(expected_.At(r, c)) || cell.attribute != kAttribute)
+          Fail("screen differs at row " + std::to_string(r) + " column " + std::to_string(c) + ": shows \"" +
+               tarnovik::fuzz::Escaped(screen.RowText(r)) + "\"");
+      }
+    const ScreenPosition cursor = onScreen_->CursorCell(line_.cursor);
+    Check(screen.Position() == cursor, "the print position is not at the cursor");
+    Check(screen.Cursor() == (line_.insert ? tarnovik::CursorShape::HalfBlock : tarnovik::CursorShape::Underline),
+          "cursor shape does not show the mode");
+  }
+
+ private:
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+  ExpectedScreen& expected_;
+  const tarnovik::ModelConsole* console_ = nullptr;
+  EntryLine line_;
+  std::optional<LineOnScreen> onScreen_;
+};
+
+void RunEditLine(std::vector<Key> keys, ScreenPosition start) {
+  ExpectedScreen expected;
+  auto source = std::make_unique<CheckingKeys>(std::move(keys), expected);
+  CheckingKeys& checking = *source;
+  tarnovik::ConsoleParts parts;
+  parts.keys = std::move(source);
+  parts.renderer = std::make_unique<tarnovik::NullRenderer>();
+  auto ownStreams = std::make_unique<NoStreams>();
+  NoStreams& streams = *ownStreams;
+  parts.streams = std::move(ownStreams);
+  parts.clock = [] { return tarnovik::ClockReading{12, 0, 0, 0}; };
+  tarnovik::ModelConsole console(std::move(parts));
+  checking.Watch(&console);
+  tarnovik::InstallConsole(&console);
+  tarnovik::SetEndRunThrows(true);
+
+  console.SetColours(10, 4);
+  console.Clear();
+  console.Echo(std::string(Screen::kScrollRows * Screen::kColumns, kFill), false);
+  console.MoveTo(start);
+  tarnovik::EntryKeys entryKeys(console);
+  try {
+    while (!checking.Done()) {
+      checking.StartLine(console.Position());
+      const std::string text = tarnovik::EditLine(console, entryKeys);
+      Check(text == checking.Line().text, "EditLine returned another line than was typed");
+      Check(console.screen().Cursor() == tarnovik::CursorShape::Hidden, "cursor still shown after Enter");
+      // The next attempt starts on the row below, as the entry does; a line
+      // end on row 24 scrolls.
+      if (console.screen().Position().row == Screen::kScrollRows) expected.ScrollUp();
+      console.Echo({}, true);
+    }
+  } catch (const tarnovik::RunEnded&) {
+    // The keys end with Enter, so only a break key ends the run here; the interruption stands behind the text.
+    const ScreenPosition behind = checking.OnScreen().Behind(static_cast<int>(checking.Line().text.size()));
+    Check(console.screen().Position() == behind, "the interruption is not written behind the text");
+    Check(streams.written.find("*Unterbrochen*") != std::string::npos, "no interruption report");
+  }
+  tarnovik::InstallConsole(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tarnovik::fuzz::SetCurrentInput(data, size);
+  if (size < 2) return 0;
+  const ScreenPosition start{data[0] % Screen::kScrollRows + 1, data[1] % (Screen::kColumns + 1) + 1};
+  std::vector<Key> keys = KeysFrom(data + 2, size - 2);
+
+  EntryLine line;
+  for (const Key& key : keys) {
+    if (ApplyChecked(line, key).end != EditEnd::None) line = EntryLine{};
+  }
+
+  keys.push_back(Key::Char(tarnovik::KeyChar::Enter));
+  RunEditLine(std::move(keys), start);
+  return 0;
+}
