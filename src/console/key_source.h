@@ -1,5 +1,8 @@
 #pragma once
 // The keyboard: keystrokes in the order typed, already decoded into Keys.
+// A keystroke that makes no key of its own (a character code page 437 lacks)
+// may come as Key::Extended(0): the entry sounds the bell for it, a key wait
+// takes it as any key.
 
 #include <optional>
 
