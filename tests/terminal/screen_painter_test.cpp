@@ -1,0 +1,291 @@
+#include "console/terminal/screen_painter.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+#include "vterm_screen.h"
+
+namespace tarnovik {
+namespace {
+
+using testing::VtermScreen;
+
+constexpr std::uint8_t kRedGreen = 0x4A;
+
+char32_t DecodeUtf8(const std::string& s) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (s.size() == 1) return b(0);
+  if (s.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+}
+
+// The terminal's palette index of a PC colour number.
+int PaletteIndex(int pcColour) {
+  constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pcColour & 8) + kAnsi[pcColour & 7];
+}
+
+// Every cell of the terminal is the model's cell where the model reaches, a
+// blank in the terminal's own colours beyond; the cursor is where the model
+// has it, in its shape, or hidden.
+void ExpectMirrors(const VtermScreen& terminal, const Screen& model, const std::string& when) {
+  int mismatches = 0;
+  for (int row = 1; row <= terminal.Rows(); ++row) {
+    for (int column = 1; column <= terminal.Columns(); ++column) {
+      const testing::VtermCell shown = terminal.Cell(row, column);
+      const char32_t character = shown.character == 0 ? U' ' : shown.character;
+      char32_t expected = U' ';
+      int foreground = -1, background = -1;
+      if (row <= Screen::kRows && column <= Screen::kColumns) {
+        const Cell& cell = model.At(row, column);
+        expected = DecodeUtf8(CellGlyph(cell.character));
+        foreground = PaletteIndex(cell.attribute & 0x0F);
+        background = PaletteIndex((cell.attribute >> 4) & 0x07);
+      }
+      if ((character != expected || shown.foreground != foreground || shown.background != background) &&
+          ++mismatches <= 5) {
+        ADD_FAILURE() << when << ": cell " << row << "," << column << " shows U+" << std::hex
+                      << static_cast<int>(character) << " in " << std::dec << shown.foreground << " on "
+                      << shown.background << ", the model has U+" << std::hex << static_cast<int>(expected)
+                      << " in " << std::dec << foreground << " on " << background;
+      }
+    }
+  }
+  const ScreenPosition position = model.Position();
+  const int column = std::min(position.column, Screen::kColumns);
+  const bool onScreen = position.row <= terminal.Rows() && column <= terminal.Columns();
+  if (model.Cursor() == CursorShape::Hidden || !onScreen) {
+    EXPECT_FALSE(terminal.CursorVisible()) << when;
+    return;
+  }
+  EXPECT_TRUE(terminal.CursorVisible()) << when;
+  EXPECT_EQ(terminal.CursorRow(), position.row) << when;
+  EXPECT_EQ(terminal.CursorColumn(), column) << when;
+  EXPECT_EQ(terminal.CursorShape(), model.Cursor() == CursorShape::HalfBlock ? VTERM_PROP_CURSORSHAPE_BLOCK
+                                                                            : VTERM_PROP_CURSORSHAPE_UNDERLINE)
+      << when;
+}
+
+struct Mirror {
+  Mirror(int rows, int columns) : terminal(rows, columns), size{rows, columns} {}
+  void Paint() { terminal.Feed(painter.Paint(model, model.TakeChanges(), size)); }
+
+  Screen model;
+  ScreenPainter painter{false};
+  VtermScreen terminal;
+  TerminalSize size;
+};
+
+void PrintTitle(Screen& screen) {
+  screen.SetColours(10, 4);
+  screen.Clear();
+  screen.MoveToRow(10);
+  screen.Print("  Pi-Berechnung nach Euler (1707 - 1783)", true);
+  screen.MoveToRow(24);
+  screen.Print("              ... weiter mit beliebiger Taste", true);
+  screen.SetCursor(CursorShape::Hidden);
+}
+
+TEST(ScreenPainterTest, ColoursAreLightGreenOnRedByPaletteIndex) {
+  Mirror mirror(25, 80);
+  PrintTitle(mirror.model);
+  const std::string bytes = mirror.painter.Paint(mirror.model, mirror.model.TakeChanges(), mirror.size);
+  EXPECT_NE(bytes.find("\x1b[0;92;41m"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[?1049"), std::string::npos);  // never the alternate screen
+  EXPECT_EQ(bytes.find("\x1b" "c"), std::string::npos);     // never a reset
+  mirror.terminal.Feed(bytes);
+  EXPECT_EQ(mirror.terminal.Cell(9, 3).character, U'P');
+  EXPECT_EQ(mirror.terminal.Cell(9, 3).foreground, 10);
+  EXPECT_EQ(mirror.terminal.Cell(9, 3).background, 1);
+  EXPECT_EQ(mirror.terminal.Cell(25, 80).background, 1);
+  ExpectMirrors(mirror.terminal, mirror.model, "title");
+}
+
+TEST(ScreenPainterTest, EveryCodeIsShownAsItsGlyphAndNoneAsAControl) {
+  Mirror mirror(25, 80);
+  mirror.model.SetColours(10, 4);
+  mirror.model.Clear();
+  for (int code = 0; code < 256; ++code) mirror.model.PutCharacter(static_cast<std::uint8_t>(code));
+  mirror.model.SetCursor(CursorShape::Hidden);
+  const std::string bytes = mirror.painter.Paint(mirror.model, mirror.model.TakeChanges(), mirror.size);
+  EXPECT_EQ(bytes.find('\a'), std::string::npos);
+  EXPECT_EQ(bytes.find('\r'), std::string::npos);
+  mirror.terminal.Feed(bytes);
+  EXPECT_EQ(mirror.terminal.Bells(), 0);
+  ExpectMirrors(mirror.terminal, mirror.model, "all 256 codes");
+  EXPECT_EQ(mirror.terminal.Cell(1, 2).character, U'\u263A');   // 0x01
+  EXPECT_EQ(mirror.terminal.Cell(1, 28).character, U'\u2190');  // 0x1B
+  EXPECT_EQ(mirror.terminal.Cell(2, 48).character, U'\u2302');  // 0x7F
+  EXPECT_EQ(mirror.terminal.Cell(2, 53).character, U'\u00E4');  // 0x84
+  EXPECT_EQ(mirror.terminal.Cell(4, 16).character, U'\u00A0');  // 0xFF
+}
+
+// Random printing, scrolling, clearing and cursor moves, each step painted
+// and compared cell by cell, on terminals of the model's size, larger and
+// smaller ones.
+TEST(ScreenPainterTest, TerminalMirrorsTheModelThroughRandomChanges) {
+  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {20, 60}, {26, 79}, {5, 10}};
+  for (const TerminalSize size : sizes) {
+    Mirror mirror(size.rows, size.columns);
+    std::mt19937 random(static_cast<unsigned>(size.rows * 1000 + size.columns));
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    mirror.model.SetColours(10, 4);
+    mirror.model.Clear();
+    mirror.Paint();
+    for (int step = 0; step < 400; ++step) {
+      switch (pick(0, 9)) {
+        case 0:
+          if (pick(0, 10) == 0) {
+            mirror.model.SetColours(pick(0, 15), pick(0, 7));
+            mirror.model.Clear();
+          }
+          break;
+        case 1: mirror.model.MoveTo({pick(1, 24), pick(1, 81)}); break;
+        case 2: mirror.model.SetCursor(static_cast<CursorShape>(pick(0, 2))); break;
+        case 3: {
+          std::string text(static_cast<std::size_t>(pick(0, 3)), '\0');
+          for (char& c : text) c = static_cast<char>(pick(0, 255));
+          for (char c : text) mirror.model.PutCharacter(static_cast<std::uint8_t>(c));
+          break;
+        }
+        case 4: {
+          const int lines = pick(1, 30);  // at times more than the scroll area holds
+          for (int i = 0; i < lines; ++i) mirror.model.LineEnd();
+          break;
+        }
+        default: {
+          std::string text(static_cast<std::size_t>(pick(0, 90)), ' ');
+          for (char& c : text) c = static_cast<char>(pick(32, 126));
+          mirror.model.Print(text, pick(0, 1) == 1);
+          break;
+        }
+      }
+      mirror.Paint();
+      ExpectMirrors(mirror.terminal, mirror.model,
+                    std::to_string(size.rows) + "x" + std::to_string(size.columns) + " step " + std::to_string(step));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(ScreenPainterTest, ScrollingUsesTheScrollAreaAndLeavesRow25Alone) {
+  Mirror mirror(25, 80);
+  mirror.model.SetColours(10, 4);
+  mirror.model.Clear();
+  mirror.model.SetCursor(CursorShape::Hidden);
+  mirror.Paint();
+  // Something only the terminal has on row 25: scrolling must not move it.
+  mirror.terminal.Feed("\x1b[25;1HX");
+  for (int line = 0; line < 40; ++line) mirror.model.Print("line " + std::to_string(line), true);
+  const std::string bytes = mirror.painter.Paint(mirror.model, mirror.model.TakeChanges(), mirror.size);
+  // 40 line ends from row 1: 23 moves and 17 scrolls, done by the terminal.
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 17);
+  mirror.terminal.Feed(bytes);
+  EXPECT_EQ(mirror.terminal.Cell(25, 1).character, U'X');
+  EXPECT_EQ(mirror.terminal.RowText(23).substr(0, 7), "line 39");
+  EXPECT_EQ(mirror.terminal.RowText(1).substr(0, 7), "line 17");
+}
+
+TEST(ScreenPainterTest, AnUnchangedModelSendsNothingButTheCursor) {
+  Mirror mirror(25, 80);
+  PrintTitle(mirror.model);
+  mirror.Paint();
+  EXPECT_EQ(mirror.painter.Paint(mirror.model, mirror.model.TakeChanges(), mirror.size), "");
+  mirror.model.MoveTo({5, 7});
+  mirror.model.SetCursor(CursorShape::Underline);
+  mirror.model.TakeChanges();
+  EXPECT_EQ(mirror.painter.Paint(mirror.model, {}, mirror.size), "\x1b[5;7H\x1b[4 q\x1b[?25h");
+  EXPECT_EQ(mirror.painter.Paint(mirror.model, {}, mirror.size), "\x1b[5;7H");
+}
+
+TEST(ScreenPainterTest, ForgetOrAResizeRedrawsEverything) {
+  Mirror mirror(25, 80);
+  PrintTitle(mirror.model);
+  mirror.Paint();
+  mirror.terminal.Feed("\x1b[0m\x1b[2Jgarbage");  // the terminal lost its contents
+  mirror.painter.Forget();
+  mirror.Paint();
+  ExpectMirrors(mirror.terminal, mirror.model, "after Forget");
+
+  VtermScreen smaller(20, 50);
+  smaller.Feed(mirror.painter.Paint(mirror.model, {}, {20, 50}));
+  ExpectMirrors(smaller, mirror.model, "resized to 20x50");
+}
+
+TEST(ScreenPainterTest, LinuxConsoleGetsItsOwnCursorShapes) {
+  ScreenPainter painter(true);
+  Screen model;
+  model.SetCursor(CursorShape::HalfBlock);
+  EXPECT_NE(painter.Paint(model, model.TakeChanges(), {}).find("\x1b[?4c"), std::string::npos);
+  model.SetCursor(CursorShape::Underline);
+  EXPECT_NE(painter.Paint(model, model.TakeChanges(), {}).find("\x1b[?2c"), std::string::npos);
+  char leave[128];
+  const std::string bytes(leave, FormatLeave(leave, sizeof leave, {3, false}, {.linuxConsole = true}));
+  EXPECT_NE(bytes.find("\x1b[?0c"), std::string::npos);
+  EXPECT_EQ(bytes.find(" q"), std::string::npos);
+}
+
+TEST(ScreenPainterTest, LeavePlaceIsColumnOneOfTheRowBelowTheLastText) {
+  struct Case {
+    ScreenPosition position;
+    TerminalSize size;
+    LeavePlace place;
+  };
+  const Case cases[] = {
+      {{8, 1}, {25, 80}, {8, false}},    // after a line end: that row
+      {{3, 20}, {25, 80}, {3, true}},    // mid-row: a line feed below it
+      {{24, 1}, {25, 80}, {24, false}},
+      {{24, 81}, {25, 80}, {24, true}},
+      {{24, 1}, {24, 80}, {24, false}},
+      {{22, 1}, {20, 80}, {20, true}},   // below the terminal's last row
+      {{5, 1}, {0, 0}, {1, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LeavePlaceFor(c.position, c.size), c.place) << c.position.row << "," << c.position.column;
+  }
+}
+
+TEST(ScreenPainterTest, LeavingGivesTheTerminalBackItsColoursScrollingAndCursor) {
+  Mirror mirror(25, 80);
+  mirror.model.SetColours(10, 4);
+  mirror.model.Clear();
+  for (int line = 0; line < 30; ++line) mirror.model.Print("line " + std::to_string(line), true);
+  mirror.model.Print("last", false);
+  mirror.model.SetCursor(CursorShape::HalfBlock);
+  mirror.Paint();
+
+  char leave[128];
+  const LeavePlace place = LeavePlaceFor(mirror.model.Position(), mirror.size);
+  mirror.terminal.Feed(std::string(leave, FormatLeave(leave, sizeof leave, place, {.cancelFirst = true})));
+  EXPECT_TRUE(mirror.terminal.CursorVisible());
+  EXPECT_EQ(mirror.terminal.CursorRow(), 25);
+  EXPECT_EQ(mirror.terminal.CursorColumn(), 1);
+  EXPECT_EQ(mirror.terminal.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  // The listing stays; what comes after it is in the terminal's colours.
+  EXPECT_EQ(mirror.terminal.RowText(24).substr(0, 4), "last");
+  mirror.terminal.Feed("$ ");
+  EXPECT_EQ(mirror.terminal.Cell(25, 1).background, -1);
+  EXPECT_EQ(mirror.terminal.Cell(25, 3).background, 1);
+  // The whole screen scrolls again: a line feed on row 25 moves all up,
+  // and the row it brings in is the terminal's own.
+  mirror.terminal.Feed("\n");
+  EXPECT_EQ(mirror.terminal.RowText(23).substr(0, 4), "last");
+  EXPECT_EQ(mirror.terminal.RowText(24).substr(0, 2), "$ ");
+  EXPECT_EQ(mirror.terminal.Cell(25, 1).background, -1);
+  EXPECT_EQ(mirror.terminal.Cell(25, 80).background, -1);
+}
+
+TEST(ScreenPainterTest, LeaveIsCutToItsBufferAndWritesNoFurther) {
+  char buffer[16];
+  std::fill(std::begin(buffer), std::end(buffer), '#');
+  EXPECT_EQ(FormatLeave(buffer, 8, {24, true}, {}), 8u);
+  EXPECT_EQ(std::string(buffer, 8), std::string("\x1b[0m\x1b[r\x1b"));
+  EXPECT_EQ(std::string(buffer + 8, 8), std::string(8, '#'));
+}
+
+}  // namespace
+}  // namespace tarnovik

@@ -1,0 +1,99 @@
+#include "vterm_screen.h"
+
+#include <vterm.h>
+
+namespace tarnovik::testing {
+std::string Utf8Of(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+  vterm_ = vterm_new(rows, columns);
+  vterm_set_utf8(vterm_, 1);
+  screen_ = vterm_obtain_screen(vterm_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      return OnSetTermProp(static_cast<int>(prop), value, user);
+    };
+    c.bell = [](void* user) { return OnBell(user); };
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+  // The shape libvterm starts with, for comparison after a run.
+  cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vterm_); }
+
+int VtermScreen::OnSetTermProp(int prop, const void* value, void* user) {
+  auto* self = static_cast<VtermScreen*>(user);
+  const auto* v = static_cast<const VTermValue*>(value);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = v->boolean;
+  if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = v->number;
+  return 1;
+}
+
+int VtermScreen::OnBell(void* user) {
+  ++static_cast<VtermScreen*>(user)->bells_;
+  return 1;
+}
+
+void VtermScreen::Feed(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+VtermCell VtermScreen::Cell(int row, int column) const {
+  VTermScreenCell cell{};
+  VTermPos pos{row - 1, column - 1};
+  vterm_screen_get_cell(screen_, pos, &cell);
+  VtermCell result;
+  result.character = cell.chars[0];
+  auto index = [](const VTermColor& colour, bool isDefault) {
+    if (isDefault) return -1;
+    return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
+  };
+  result.foreground = index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  result.background = index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  return result;
+}
+
+std::string VtermScreen::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    const char32_t c = Cell(row, column).character;
+    text += Utf8Of(c == 0 ? U' ' : c);
+  }
+  return text;
+}
+
+int VtermScreen::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  return pos.row + 1;
+}
+
+int VtermScreen::CursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  return pos.col + 1;
+}
+
+}  // namespace tarnovik::testing
