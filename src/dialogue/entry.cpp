@@ -1,9 +1,7 @@
 #include "dialogue/entry.h"
 
 #include <algorithm>
-#include <string_view>
 
-#include "console/end_of_run.h"
 #include "console/failure.h"
 #include "dialogue/digit_count.h"
 #include "dialogue/line_editor.h"
@@ -49,8 +47,10 @@ class EntryDisplay {
 
   // The print position once character `index` has been echoed.
   ScreenPosition After(int index) const {
-    const int offset = start_.column + index;  // cells from column 1 of the start row, minus one
-    return {start_.row + (offset - 1) / kColumns, (offset - 1) % kColumns + 2};
+    // Cells filled, counted from column 1 of the start row, once `index` is
+    // placed; the position is the cell after the last, on that cell's row.
+    const int filled = start_.column + index;
+    return {start_.row + (filled - 1) / kColumns, (filled - 1) % kColumns + 2};
   }
 
   // The cell under the cursor: at the start of the next row rather than past
