@@ -8,6 +8,14 @@
 #include <string>
 #include <string_view>
 
+// On the checking code itself: its comparisons are no coverage worth
+// steering the fuzzer by, and tracing them would slow every run.
+#if defined(__clang__)
+#define TARNOVIK_NOT_COVERED __attribute__((no_sanitize("coverage")))
+#else
+#define TARNOVIK_NOT_COVERED
+#endif
+
 namespace tarnovik::fuzz {
 
 // The input being run, so that a failure can show it.

@@ -168,19 +168,22 @@ void FuzzTokens(Bytes in) {
     const auto kind = static_cast<Token>(in.Next() % 5);
     const std::string token = MakeToken(kind, in);
     const std::vector<DecodeStep> alone = DecodeWhole(token, 0x1C);
+    const auto Require = [&](bool ok, const char* what) {
+      if (!ok) Fail(std::string(what) + ": \"" + tarnovik::fuzz::Escaped(token) + "\" gives" + Describe(alone));
+    };
     switch (kind) {
       case Token::Printable:
-        Check(alone == std::vector<DecodeStep>{{Status::Key, Key::Char(static_cast<std::uint8_t>(token[0]))}},
+        Require(alone == std::vector<DecodeStep>{{Status::Key, Key::Char(static_cast<std::uint8_t>(token[0]))}},
               "a printable character is not itself");
         break;
       case Token::Csi:
-        Check(alone.size() <= 1, "a CSI sequence gave more than one step");
-        Check(alone.empty() || alone[0].status != Status::Key || alone[0].key.kind != Key::Kind::Char,
+        Require(alone.size() <= 1, "a CSI sequence gave more than one step");
+        Require(alone.empty() || alone[0].status != Status::Key || alone[0].key.kind != Key::Kind::Char,
               "a CSI sequence came out as a character");
         break;
-      case Token::Ss3: Check(alone.size() <= 1, "an SS3 sequence gave more than one step"); break;
+      case Token::Ss3: Require(alone.size() <= 1, "an SS3 sequence gave more than one step"); break;
       case Token::Control:
-      case Token::Utf8: Check(alone.size() == 1, "a character gave other than one step"); break;
+      case Token::Utf8: Require(alone.size() == 1, "a character gave other than one step"); break;
     }
     stream += token;
     expected.insert(expected.end(), alone.begin(), alone.end());

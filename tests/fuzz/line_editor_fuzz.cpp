@@ -6,7 +6,9 @@
 // position on, wrapped at column 80, scrolled up as far as the line has ever
 // reached, everything else as it was, every cell in the program's colours.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,7 +72,7 @@ void CheckShape(const EntryLine& line) {
 }
 
 // One key through ApplyKey, checked.
-EditStep ApplyChecked(EntryLine& line, const Key& key) {
+TARNOVIK_NOT_COVERED EditStep ApplyChecked(EntryLine& line, const Key& key) {
   const EntryLine before = line;
   const EditStep step = ApplyKey(line, key);
   CheckShape(line);
@@ -102,23 +104,24 @@ EditStep ApplyChecked(EntryLine& line, const Key& key) {
 // ---- the screen that EditLine must leave, kept by hand ----
 
 struct ExpectedScreen {
-  std::array<std::array<char, Screen::kColumns>, Screen::kRows> cells;
+  std::array<tarnovik::Cell, Screen::kRows * Screen::kColumns> cells;
 
-  ExpectedScreen() {
-    for (auto& row : cells) row.fill(kFill);
-    cells[Screen::kRows - 1].fill(' ');
+  TARNOVIK_NOT_COVERED ExpectedScreen() {
+    cells.fill({static_cast<std::uint8_t>(kFill), kAttribute});
+    for (int c = 1; c <= Screen::kColumns; ++c) At(Screen::kRows, c).character = ' ';
   }
-  char& At(int row, int column) {
-    return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  TARNOVIK_NOT_COVERED tarnovik::Cell& At(int row, int column) {
+    return cells[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
   }
-  void ScrollUp() {
-    for (int r = 0; r + 1 < Screen::kScrollRows; ++r) cells[static_cast<std::size_t>(r)] = cells[static_cast<std::size_t>(r) + 1];
-    cells[Screen::kScrollRows - 1].fill(' ');
+  TARNOVIK_NOT_COVERED void ScrollUp() {
+    std::copy(cells.begin() + Screen::kColumns, cells.begin() + Screen::kScrollRows * Screen::kColumns,
+              cells.begin());
+    for (int c = 1; c <= Screen::kColumns; ++c) At(Screen::kScrollRows, c) = {' ', kAttribute};
   }
 };
 
 // Where character `index` of a line that starts at `start` goes.
-ScreenPosition CellOf(ScreenPosition start, int index) {
+TARNOVIK_NOT_COVERED ScreenPosition CellOf(ScreenPosition start, int index) {
   const int offset = start.column - 1 + index;
   return {start.row + offset / Screen::kColumns, offset % Screen::kColumns + 1};
 }
@@ -128,7 +131,7 @@ class LineOnScreen {
   explicit LineOnScreen(ScreenPosition start) : start_(start) {}
 
   // The line as EditLine shows it once it has taken the keys so far.
-  void Show(ExpectedScreen& screen, const EntryLine& line) {
+  TARNOVIK_NOT_COVERED void Show(ExpectedScreen& screen, const EntryLine& line) {
     const int length = static_cast<int>(line.text.size());
     const int reach = std::max(length - 1, line.cursor);
     while (CellOf(start_, reach).row > Screen::kScrollRows) {
@@ -138,7 +141,9 @@ class LineOnScreen {
     longest_ = std::max(longest_, length);
     for (int i = 0; i < longest_; ++i) {
       const ScreenPosition cell = CellOf(start_, i);
-      if (cell.row >= 1) screen.At(cell.row, cell.column) = i < length ? line.text[static_cast<std::size_t>(i)] : ' ';
+      if (cell.row >= 1)
+        screen.At(cell.row, cell.column).character =
+            static_cast<std::uint8_t>(i < length ? line.text[static_cast<std::size_t>(i)] : ' ');
     }
   }
 
@@ -181,7 +186,7 @@ class CheckingKeys final : public tarnovik::KeySource {
   LineOnScreen& OnScreen() { return *onScreen_; }
 
   std::optional<Key> Poll() override { return Take(); }
-  std::optional<Key> Take() override {
+  TARNOVIK_NOT_COVERED std::optional<Key> Take() override {
     CompareScreen();
     if (next_ >= keys_.size()) return std::nullopt;
     const Key key = keys_[next_++];
@@ -190,16 +195,18 @@ class CheckingKeys final : public tarnovik::KeySource {
   }
   void DiscardTypeAhead() override { next_ = keys_.size(); }
 
-  void CompareScreen() {
+  TARNOVIK_NOT_COVERED void CompareScreen() {
     onScreen_->Show(expected_, line_);
     const Screen& screen = console_->screen();
-    for (int r = 1; r <= Screen::kRows; ++r)
-      for (int c = 1; c <= Screen::kColumns; ++c) {
-        const tarnovik::Cell& cell = screen.At(r, c);
-        if (cell.character != static_cast<std::uint8_t>(expected_.At(r, c)) || cell.attribute != kAttribute)
-          Fail("screen differs at row " + std::to_string(r) + " column " + std::to_string(c) + ": shows \"" +
-               tarnovik::fuzz::Escaped(screen.RowText(r)) + "\"");
-      }
+    // The model's cells lie in one array, row after row, as the expected
+    // ones do: one comparison of the whole screen per key keeps the fuzzer fast.
+    if (std::memcmp(&screen.At(1, 1), expected_.cells.data(), sizeof expected_.cells) != 0) {
+      for (int r = 1; r <= Screen::kRows; ++r)
+        for (int c = 1; c <= Screen::kColumns; ++c)
+          if (!(screen.At(r, c) == expected_.At(r, c)))
+            Fail("screen differs at row " + std::to_string(r) + " column " + std::to_string(c) + ": shows \"" +
+                 tarnovik::fuzz::Escaped(screen.RowText(r)) + "\"");
+    }
     const ScreenPosition cursor = onScreen_->CursorCell(line_.cursor);
     Check(screen.Position() == cursor, "the print position is not at the cursor");
     Check(screen.Cursor() == (line_.insert ? tarnovik::CursorShape::HalfBlock : tarnovik::CursorShape::Underline),
