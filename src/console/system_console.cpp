@@ -72,6 +72,10 @@ ClockReading LocalClock() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
+// The parts for now: keys as plain bytes from a terminal on standard input,
+// nothing rendered. The terminal's own key source and renderer replace these
+// two here and nowhere else; what must be put back at the end hooks into
+// AtEndOfRun (console/end_of_run.h), which every way out of the run reaches.
 std::unique_ptr<Console> MakeSystemConsole() {
   // A reader of standard output that goes away shows up as a failed write,
   // which ends the run quietly, not as a signal.
