@@ -161,6 +161,22 @@ std::string MakeToken(Token kind, Bytes& in) {
   return t;
 }
 
+// urxvt ends its Shift'ed keys with '$', which by the rules is an
+// intermediate byte: ESC [ 2 $ is Shift+Ins. The decoder takes such a key as
+// soon as the '$' arrives, so whatever follows it in the same token is read
+// as typed after the key. Anything else beginning with ESC [ digits $ is an
+// ordinary sequence.
+bool UrxvtShiftPrefix(const std::string& token, const std::vector<DecodeStep>& alone) {
+  const std::size_t dollar = token.find('$');
+  if (dollar == std::string::npos || token.find_first_not_of("0123456789;", 2) != dollar) return false;
+  const std::vector<DecodeStep> key = DecodeWhole(token.substr(0, dollar + 1), 0x1C);
+  if (key.size() != 1 || key[0].status != Status::Key || key[0].key.kind == Key::Kind::Char) return false;
+  std::vector<DecodeStep> split = key;
+  const std::vector<DecodeStep> rest = DecodeWhole(token.substr(dollar + 1), 0x1C);
+  split.insert(split.end(), rest.begin(), rest.end());
+  return alone == split;
+}
+
 void FuzzTokens(Bytes in) {
   std::string stream;
   std::vector<DecodeStep> expected;
@@ -177,6 +193,7 @@ void FuzzTokens(Bytes in) {
               "a printable character is not itself");
         break;
       case Token::Csi:
+        if (UrxvtShiftPrefix(token, alone)) break;
         Require(alone.size() <= 1, "a CSI sequence gave more than one step");
         Require(alone.empty() || alone[0].status != Status::Key || alone[0].key.kind != Key::Kind::Char,
               "a CSI sequence came out as a character");
