@@ -11,6 +11,7 @@
 #include "console/end_of_run.h"
 #include "console/model_console.h"
 #include "console/screen_renderer.h"
+#include "console/terminal/terminal_parts.h"
 
 namespace tarnovik {
 namespace {
@@ -72,17 +73,19 @@ ClockReading LocalClock() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
-// The parts for now: keys as plain bytes from a terminal on standard input,
-// nothing rendered. The terminal's own key source and renderer replace these
-// two here and nowhere else; what must be put back at the end hooks into
-// AtEndOfRun (console/end_of_run.h), which every way out of the run reaches.
+// The parts: on a terminal, its own keyboard (raw mode, escape sequences
+// decoded) and its screen; where standard input is no terminal the keys are
+// never read, and without any terminal nothing is drawn. What must be put
+// back at the end hooks into AtEndOfRun (console/end_of_run.h), which every
+// way out of the run reaches, and into the terminal guard's signal handlers.
 std::unique_ptr<Console> MakeSystemConsole() {
   // A reader of standard output that goes away shows up as a failed write,
   // which ends the run quietly, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  TerminalParts terminal = OpenTerminalParts();
   ConsoleParts parts;
-  parts.keys = std::make_unique<PlainTerminalKeys>();
-  parts.renderer = std::make_unique<NullRenderer>();
+  parts.keys = terminal.keys ? std::move(terminal.keys) : std::make_unique<PlainTerminalKeys>();
+  parts.renderer = terminal.renderer ? std::move(terminal.renderer) : std::make_unique<NullRenderer>();
   parts.streams = std::make_unique<SystemStreams>();
   parts.clock = LocalClock;
   return std::make_unique<ModelConsole>(std::move(parts));

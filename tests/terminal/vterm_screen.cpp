@@ -60,6 +60,12 @@ void VtermScreen::Feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
+void VtermScreen::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+}
+
 VtermCell VtermScreen::Cell(int row, int column) const {
   VTermScreenCell cell{};
   VTermPos pos{row - 1, column - 1};

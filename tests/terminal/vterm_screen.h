@@ -25,6 +25,7 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void Feed(std::string_view bytes);
+  void Resize(int rows, int columns);
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }

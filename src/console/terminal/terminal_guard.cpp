@@ -1,0 +1,264 @@
+#include "console/terminal/terminal_guard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/end_of_run.h"
+#include "console/terminal/escape_sequences.h"
+#include "console/terminal/raw_mode.h"
+
+namespace tarnovik {
+namespace {
+
+// What the signal handlers need, set before they are installed; what
+// changes afterwards is atomic.
+struct HandlerState {
+  int screenFd = -1;
+  int settingsFd = -1;
+  bool haveSettings = false;
+  termios saved{};
+  termios raw{};
+  LeaveOptions leaveOptions;
+  std::atomic<bool> active{false};     // from Open to the final Restore
+  std::atomic<bool> rawActive{false};  // the raw settings are in force
+  std::atomic<bool> drawn{false};      // something was written since the terminal was last left
+  std::atomic<int> leavePlace{2};      // row * 2 + line feed
+  std::atomic<bool> resized{false};
+  std::atomic<bool> continued{false};
+};
+
+constinit HandlerState handlerState;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void LeaveTerminal(bool fromHandler) {
+  HandlerState& s = handlerState;
+  const int savedErrno = errno;
+  if (s.drawn.exchange(false) && s.screenFd >= 0) {
+    const int packed = s.leavePlace.load();
+    LeaveOptions options = s.leaveOptions;
+    options.cancelFirst = fromHandler;
+    char bytes[128];
+    const std::size_t size = FormatLeave(bytes, sizeof bytes, {packed / 2, packed % 2 == 1}, options);
+    WriteAll(s.screenFd, bytes, size);
+  }
+  if (s.rawActive.exchange(false)) ::tcsetattr(s.settingsFd, TCSADRAIN, &s.saved);
+  errno = savedErrno;
+}
+
+void EnterRaw() {
+  HandlerState& s = handlerState;
+  if (!s.haveSettings || !s.active.load()) return;
+  if (::tcsetattr(s.settingsFd, TCSANOW, &s.raw) == 0) s.rawActive = true;
+}
+
+void OnFatalSignal(int signal) {
+  // Installed with SA_RESETHAND: the raised signal, pending until this
+  // returns, then takes its default action.
+  LeaveTerminal(true);
+  ::raise(signal);
+}
+
+void InstallStopHandler();
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  LeaveTerminal(true);
+  struct sigaction byDefault{};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigaction(SIGTSTP, &byDefault, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::raise(SIGTSTP);
+  ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
+  ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  InstallStopHandler();
+  EnterRaw();
+  handlerState.continued = true;
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  EnterRaw();  // the shell may have set its own settings meanwhile
+  handlerState.continued = true;
+  errno = savedErrno;
+}
+
+void OnResize(int) { handlerState.resized = true; }
+
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kFatalSignals) sigaddset(&set, signal);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGWINCH);
+  return set;
+}
+
+// A signal ignored when the program was started (nohup, a background job
+// of a shell without job control) stays ignored.
+bool IgnoredAtStart(int signal) {
+  struct sigaction current{};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  action.sa_mask = HandledSignals();  // no handler interrupts another
+  action.sa_flags = flags;
+  ::sigaction(signal, &action, nullptr);
+}
+
+void InstallStopHandler() { Install(SIGTSTP, OnStop, SA_RESTART); }
+
+void InstallHandlers() {
+  for (int signal : kFatalSignals)
+    if (!IgnoredAtStart(signal)) Install(signal, OnFatalSignal, SA_RESETHAND);
+  if (!IgnoredAtStart(SIGTSTP)) InstallStopHandler();
+  Install(SIGCONT, OnContinue, SA_RESTART);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+}
+
+TerminalGuard* instance = nullptr;
+
+void RestoreAtEnd() {
+  if (instance) instance->Restore();
+}
+
+}  // namespace
+
+TerminalGuard* TerminalGuard::Open() {
+  if (instance) return instance;
+  auto* guard = new TerminalGuard;  // lives as long as the process
+  const bool stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  if (::isatty(STDOUT_FILENO) == 1)
+    guard->screenFd_ = STDOUT_FILENO;
+  else
+    guard->screenFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  guard->keyboardFd_ = stdinIsTerminal ? STDIN_FILENO : -1;
+  if (guard->screenFd_ < 0 && guard->keyboardFd_ < 0) {
+    delete guard;
+    return nullptr;
+  }
+  guard->settingsFd_ = guard->keyboardFd_ >= 0 ? guard->keyboardFd_ : guard->screenFd_;
+  const char* term = std::getenv("TERM");
+  guard->linuxConsole_ = term && std::strcmp(term, "linux") == 0;
+  guard->xterm_ = std::getenv("XTERM_VERSION") != nullptr && guard->screenFd_ >= 0;
+
+  HandlerState& s = handlerState;
+  s.screenFd = guard->screenFd_;
+  s.settingsFd = guard->settingsFd_;
+  s.haveSettings = ::tcgetattr(guard->settingsFd_, &s.saved) == 0;
+  if (s.haveSettings) {
+    s.raw = RawTermios(s.saved);
+    guard->quitCharacter_ = s.saved.c_cc[VQUIT];
+  }
+  s.leaveOptions.linuxConsole = guard->linuxConsole_;
+  s.leaveOptions.restoreMetaSendsEscape = guard->xterm_;
+  s.active = true;
+  instance = guard;
+  AtEndOfRun(RestoreAtEnd);
+  std::atexit(RestoreAtEnd);
+  InstallHandlers();
+  EnterRaw();
+  guard->ReadSize();
+  if (guard->xterm_) {
+    guard->Write(escape::kSaveMetaSendsEscape);
+    guard->Write(escape::kSetMetaSendsEscape);
+  }
+  return guard;
+}
+
+void TerminalGuard::ReadSize() {
+  winsize ws{};
+  const int fd = screenFd_ >= 0 ? screenFd_ : settingsFd_;
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    size_ = {ws.ws_row, ws.ws_col};
+}
+
+void TerminalGuard::Write(std::string_view bytes) {
+  if (screenFd_ < 0 || gone_ || restored_) return;
+  handlerState.drawn = true;
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(screenFd_, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Someone left the terminal non-blocking: wait until it takes more.
+      pollfd writable{screenFd_, POLLOUT, 0};
+      ::poll(&writable, 1, -1);
+      continue;
+    }
+    // The terminal has gone (hung up): nothing more can be shown.
+    gone_ = true;
+    handlerState.drawn = false;
+    EndRun();
+  }
+}
+
+void TerminalGuard::NoteLeavePlace(ScreenPosition position) {
+  const LeavePlace place = LeavePlaceFor(position, size_);
+  handlerState.leavePlace = place.row * 2 + (place.lineFeed ? 1 : 0);
+}
+
+void TerminalGuard::Service() {
+  bool repaint = false;
+  if (handlerState.resized.exchange(false)) {
+    ReadSize();
+    repaint = true;
+  }
+  if (handlerState.continued.exchange(false)) {
+    ReadSize();
+    if (xterm_) {
+      Write(escape::kSaveMetaSendsEscape);
+      Write(escape::kSetMetaSendsEscape);
+    }
+    repaint = true;
+  }
+  if (repaint && repaint_ && !restored_) repaint_();
+}
+
+void TerminalGuard::Restore() {
+  // No handler may leave the terminal halfway through this.
+  const sigset_t handled = HandledSignals();
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &handled, &before);
+  if (!restored_) {
+    handlerState.active = false;
+    LeaveTerminal(false);
+    restored_ = true;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace tarnovik

@@ -1,0 +1,75 @@
+#pragma once
+// The terminal the program runs on, and the one owner of everything the
+// program changes there: its settings (raw mode), colours, scroll area,
+// cursor shape and visibility. Whichever way the run ends, the terminal is
+// put back as it was found:
+//   the end of the run        a hook of EndRun (and atexit, as a net)
+//   SIGTERM, SIGHUP, SIGINT,  restore, then the signal's own action; the
+//   SIGQUIT, crash signals    handlers write and call tcsetattr, no more
+//   SIGTSTP                   restore, stop; SIGCONT raw mode again and a
+//                             redraw from the model, outside the handler
+//   SIGWINCH                  a flag; the redraw happens outside the handler
+//   the terminal gone         (EIO, EOF) the run ends quietly, status 0
+//
+// The screen is standard output where that is a terminal, /dev/tty where it
+// is redirected; with neither nothing is drawn and no escape code written.
+// The keyboard is standard input where that is a terminal. The settings go
+// to the terminal even when standard input is redirected.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "console/terminal/screen_painter.h"
+
+namespace tarnovik {
+
+class TerminalGuard {
+ public:
+  // Opens the terminal, enters raw mode and installs the handlers. Null when
+  // the process has no terminal at all. Once per process: the guard lives
+  // until the process ends.
+  static TerminalGuard* Open();
+
+  bool HasScreen() const { return screenFd_ >= 0; }
+  bool HasKeyboard() const { return keyboardFd_ >= 0; }
+  int KeyboardFd() const { return keyboardFd_; }
+  bool LinuxConsole() const { return linuxConsole_; }
+  std::uint8_t QuitCharacter() const { return quitCharacter_; }
+  TerminalSize Size() const { return size_; }
+
+  // Writes to the screen at once. A terminal that has gone ends the run.
+  void Write(std::string_view bytes);
+  void Bell() { Write("\a"); }
+
+  // Where the cursor goes if the program leaves now (kept for the handlers).
+  void NoteLeavePlace(ScreenPosition position);
+
+  // Called with the whole screen to be drawn anew: after a resize, or on
+  // return from a stop.
+  void SetRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+
+  // Does what the signal handlers asked for. Called before drawing and
+  // whenever a wait for a key is interrupted.
+  void Service();
+
+  // Puts the terminal back. Safe to call more than once.
+  void Restore();
+
+ private:
+  TerminalGuard() = default;
+  void ReadSize();
+
+  int screenFd_ = -1;
+  int keyboardFd_ = -1;
+  int settingsFd_ = -1;
+  bool linuxConsole_ = false;
+  bool xterm_ = false;
+  std::uint8_t quitCharacter_ = 0x1C;
+  TerminalSize size_;
+  bool gone_ = false;
+  bool restored_ = false;
+  std::function<void()> repaint_;
+};
+
+}  // namespace tarnovik

@@ -1,0 +1,70 @@
+#include "console/terminal/terminal_keys.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarnovik {
+
+TerminalKeys::TerminalKeys(TerminalGuard& terminal)
+    : terminal_(terminal), fd_(terminal.KeyboardFd()), decoder_(terminal.QuitCharacter()) {}
+
+DecodeStep TerminalKeys::Decode() {
+  for (;;) {
+    const bool settled = std::chrono::steady_clock::now() - lastByte_ >= kSequenceWait;
+    const DecodeStep step = decoder_.Next(settled);
+    if (step.status != DecodeStep::Status::Refused) return step;
+    terminal_.Bell();
+  }
+}
+
+bool TerminalKeys::Read(int timeoutMs) {
+  if (gone_ || fd_ < 0) return false;
+  pollfd readable{fd_, POLLIN, 0};
+  const int ready = ::poll(&readable, 1, timeoutMs);
+  if (ready < 0) return errno == EINTR || errno == EAGAIN;
+  if (ready == 0) return true;
+  char bytes[256];
+  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  if (n > 0) {
+    decoder_.Push({bytes, static_cast<std::size_t>(n)});
+    lastByte_ = std::chrono::steady_clock::now();
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  // End of file or EIO: the terminal has hung up.
+  gone_ = true;
+  return false;
+}
+
+std::optional<Key> TerminalKeys::Poll() {
+  terminal_.Service();
+  Read(0);
+  const DecodeStep step = Decode();
+  if (step.status == DecodeStep::Status::Key) return step.key;
+  return std::nullopt;
+}
+
+std::optional<Key> TerminalKeys::Take() {
+  for (;;) {
+    terminal_.Service();
+    const DecodeStep step = Decode();
+    if (step.status == DecodeStep::Status::Key) return step.key;
+    int timeoutMs = -1;
+    if (step.status == DecodeStep::Status::NeedMore) {
+      const auto waited = std::chrono::steady_clock::now() - lastByte_;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(kSequenceWait - waited);
+      timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+    }
+    if (!Read(timeoutMs)) return std::nullopt;
+  }
+}
+
+void TerminalKeys::DiscardTypeAhead() {
+  if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+  decoder_.Clear();
+}
+
+}  // namespace tarnovik

@@ -1,0 +1,39 @@
+#pragma once
+// The keyboard of a terminal in raw mode: bytes read from it, decoded into
+// Keys. A lone Esc is told from the start of a sequence by a short wait.
+// Characters that code page 437 lacks are refused with the bell.
+
+#include <chrono>
+
+#include "console/key_source.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/terminal_guard.h"
+
+namespace tarnovik {
+
+class TerminalKeys final : public KeySource {
+ public:
+  // How long the rest of a sequence may take to follow its first bytes.
+  static constexpr std::chrono::milliseconds kSequenceWait{75};
+
+  explicit TerminalKeys(TerminalGuard& terminal);
+
+  std::optional<Key> Poll() override;
+  std::optional<Key> Take() override;
+  void DiscardTypeAhead() override;
+
+ private:
+  // Reads what has arrived, waiting at most `timeoutMs` (-1: until
+  // something comes). False once the terminal has gone.
+  bool Read(int timeoutMs);
+  // The next key from the bytes held; refusals ring the bell on the way.
+  DecodeStep Decode();
+
+  TerminalGuard& terminal_;
+  int fd_;
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point lastByte_{};
+  bool gone_ = false;
+};
+
+}  // namespace tarnovik
