@@ -289,6 +289,8 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
       "\x1b[1;2;3A",        // too many parameters
       "\x1bO2x",            // modified keypad
       "\x1b[[Z",            // no Linux F-key
+      // '$' ends urxvt's Shift'ed keys only: elsewhere it is an intermediate
+      "\x1b[1;2$y", "\x1b[$@", "\x1b[;;;$g", "\x1b[;118;$g", "\x1b[$ @", "\x1b[9$x",
   };
   for (const std::string& sequence : unknown) {
     EXPECT_EQ(DecodeWhole(sequence + "5"), std::vector<DecodeStep>{KeyStep(Ch('5'))}) << Printable(sequence);

@@ -34,10 +34,14 @@ bool IsFinal(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 bool IsParameter(std::uint8_t c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediate(std::uint8_t c) { return c >= 0x20 && c <= 0x2F; }
 
-bool OnlyDigitsAndSemicolons(std::string_view params) {
+// urxvt ends its Shift'ed keys with '$', an intermediate byte by the rules:
+// ESC [ 2 $ is Shift+Ins. Only a single number naming a key ends there; any
+// other '$' (as in ESC [ 1;2 $ y) is an intermediate of a longer sequence.
+bool IsUrxvtShiftedKey(std::string_view params) {
+  if (params.empty()) return false;
   for (char c : params)
-    if (!(c >= '0' && c <= '9') && c != ';') return false;
-  return true;
+    if (c < '0' || c > '9') return false;
+  return CsiKey(params, '$').has_value();
 }
 
 // ESC [ ...: bytes starts with the two.
@@ -52,8 +56,7 @@ Parsed ParseCsi(std::string_view bytes, bool settled) {
   for (std::size_t i = 2; i < bytes.size(); ++i) {
     const std::uint8_t c = At(bytes, i);
     const std::string_view params = bytes.substr(2, i - 2 - intermediates);
-    // urxvt ends Shift'ed keys with '$', an intermediate byte by the rules.
-    const bool urxvtShift = c == '$' && intermediates == 0 && OnlyDigitsAndSemicolons(params);
+    const bool urxvtShift = c == '$' && intermediates == 0 && IsUrxvtShiftedKey(params);
     if (IsFinal(c) || urxvtShift) {
       if (intermediates != 0) return Swallow(i + 1);
       return KeyOrSwallow(CsiKey(params, static_cast<char>(c)), i + 1);
