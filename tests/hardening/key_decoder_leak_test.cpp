@@ -1,7 +1,7 @@
-// Sequences that the key-decoder fuzz target found breaking apart: a CSI
+// Sequences that the key-decoder fuzz target once found breaking apart: a CSI
 // sequence whose first intermediate byte is '$' but which names no urxvt
-// Shift'ed key is cut off at the '$', and its final byte (and any bytes
-// between) then arrive in the entry line as typed characters.
+// Shift'ed key was cut off at the '$', and its final byte (and any bytes
+// between) then arrived in the entry line as typed characters.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<Key> KeysOf(const std::string& bytes) {
 
 // Each is a whole, well-formed CSI sequence (parameters, intermediates, a
 // final byte) that is no key: it must vanish, leaving only the 'a' behind it.
-TEST(KeyDecoderSequences, DISABLED_UnknownSequenceWithDollarIsSwallowedWhole) {
+TEST(KeyDecoderSequences, UnknownSequenceWithDollarIsSwallowedWhole) {
   for (const std::string sequence : {"\x1b[$@", "\x1b[$C", "\x1b[;;;$g", "\x1b[;118;$g", "\x1b[;$~",
                                      "\x1b[$ @", "\x1b[$&g", "\x1b[1;2$y"}) {
     EXPECT_EQ(KeysOf(sequence + "a"), std::vector<Key>{Key::Char('a')}) << sequence.substr(1);
