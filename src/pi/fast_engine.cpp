@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "pi/fast_checked_engine.h"
 #include "pi/fast_exact_engine.h"
 
 namespace tarnovik {
@@ -16,8 +17,14 @@ int ResolveThreads(int requested) {
 }  // namespace
 
 FastOutcome EvaluateFast(std::int32_t top, std::int32_t terms, const FastEngineOptions& options) {
+  const int threads = ResolveThreads(options.threads);
+  CheckedEngineOptions checked;
+  checked.threads = threads;
+  checked.failChecks = options.failChecks;
+  if (std::optional<SeriesOutcome> outcome = EvaluateWithCheckedEngine(top, terms, checked))
+    return {std::move(*outcome), false};
   ExactEngineOptions exact;
-  exact.threads = ResolveThreads(options.threads);
+  exact.threads = threads;
   return {EvaluateWithExactEngine(top, terms, exact), true};
 }
 

@@ -1,0 +1,67 @@
+#include "pi/fast_corrections.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pi/fast_residues.h"
+
+namespace tarnovik {
+namespace {
+
+constexpr std::int64_t kChunkTerms = 8192;
+
+SignedWord128 RhoOfRange(std::int64_t first, std::int64_t last, std::uint64_t exponent) {
+  SignedWord128 sum = 0;
+  for (std::int64_t k = first; k < last; ++k) {
+    const auto d = static_cast<std::uint64_t>(2 * k + 1);
+    const std::uint64_t r = SmallModulus(d).Power(kBase, exponent);
+    const auto term = static_cast<SignedWord128>((static_cast<Word128>(r) << 64) / d);
+    sum += (k % 2 == 0) ? term : -term;
+  }
+  return sum;
+}
+
+}  // namespace
+
+SignedWord128 FixedRho(const SeriesShape& shape, ThreadBudget* budget) {
+  const auto exponent = static_cast<std::uint64_t>(shape.top - 1);
+  const std::int64_t n = shape.directPasses;
+  std::vector<SignedWord128> parts(static_cast<std::size_t>((n + kChunkTerms - 1) / kChunkTerms));
+  auto run = [&](auto&& self, std::size_t lo, std::size_t hi) -> void {
+    if (hi - lo == 1) {
+      const std::int64_t first = 1 + static_cast<std::int64_t>(lo) * kChunkTerms;
+      parts[lo] = RhoOfRange(first, std::min(n + 1, first + kChunkTerms), exponent);
+      return;
+    }
+    const std::size_t mid = lo + (hi - lo) / 2;
+    RunBoth(budget, true, [&] { self(self, lo, mid); }, [&] { self(self, mid, hi); });
+  };
+  if (!parts.empty()) run(run, 0, parts.size());
+  SignedWord128 sum = 0;
+  for (SignedWord128 p : parts) sum += p;
+  return sum;
+}
+
+Word128 FixedRemainderShare(const SeriesShape& shape, std::uint64_t rx) {
+  // pi_i <= 2^-i, so at most 65 terms are nonzero; each is cut once and
+  // inherits half of the previous error: under 2 units each.
+  Word128 term = static_cast<Word128>(1) << 64, sum = 0;
+  for (std::int64_t i = 0; term != 0; ++i) {
+    sum += term;
+    term = term * SeriesShape::PassFactor(i) / shape.PassDivisor(i);
+  }
+  return sum * rx / (2 * static_cast<std::uint64_t>(shape.eulerDivisor));
+}
+
+Word128 FixedTailBeyond(const SeriesShape& shape, std::int64_t k, Word128 yK) {
+  // y_K < 2^20, so about 84 nonzero terms, each within 2 units plus what it
+  // inherits, which halves every pass.
+  Word128 sum = 0, y = yK;
+  for (std::int64_t i = k; y != 0; ++i) {
+    y = y * SeriesShape::PassFactor(i) / shape.PassDivisor(i);
+    sum += y;
+  }
+  return sum;
+}
+
+}  // namespace tarnovik

@@ -1,0 +1,242 @@
+#include "pi/fast_residue_tree.h"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+namespace tarnovik {
+namespace {
+
+constexpr std::int64_t kLeafPasses = 32;
+constexpr std::int64_t kThreadPasses = 2048;
+constexpr int kFakeDivisorShift = 96;
+
+// f * c / 2^(e - eChild), reduced modulo 2^eChild: the child's fraction.
+// Only the bits of f and c that reach the kept part of the product are
+// multiplied: dropping the low sf bits of f and sh bits of c changes the
+// product by less than 2^(sh + bits f) + 2^(sf + bits c) <= 2^(drop - 1).
+struct Scratch {
+  BigInteger a, b;
+};
+
+void Descend(const BigInteger& f, std::size_t e, const BigInteger& c, std::size_t eChild, BigInteger& out,
+             Scratch& scratch) {
+  const std::size_t drop = e - eChild;
+  const std::size_t bf = f.Bits(), bc = c.Bits();
+  if (bf == 0 || bf + bc + 2 < drop) {
+    mpz_set_ui(out.get(), 0);
+    return;
+  }
+  const std::size_t sh = drop > bf + 2 ? drop - bf - 2 : 0;
+  std::size_t sf = drop > bc + 2 ? drop - bc - 2 : 0;
+  sf = std::min(sf, drop - sh);
+  BigInteger& a = scratch.a;
+  BigInteger& b = scratch.b;
+  mpz_tdiv_q_2exp(a.get(), c.get(), sh);
+  mpz_tdiv_q_2exp(b.get(), f.get(), sf);
+  mpz_mul(out.get(), a.get(), b.get());
+  mpz_tdiv_q_2exp(out.get(), out.get(), drop - sh - sf);
+  mpz_fdiv_r_2exp(out.get(), out.get(), eChild);
+}
+
+class Tree {
+ public:
+  Tree(const SeriesShape& shape, std::int64_t j, ThreadBudget* budget) : shape_(shape), j_(j), budget_(budget) {}
+
+  struct Node {
+    std::int64_t lo, hi;
+    std::unique_ptr<Node> left, right;
+    BigInteger p, m;
+    std::size_t pBits = 0, mBits = 0;  // upper bounds on the bit lengths
+    std::size_t e = 0;                 // precision of the node's fraction
+  };
+
+  bool IsFake(std::int64_t i) const { return i == j_; }
+  std::size_t DivisorBits(std::int64_t i) const {
+    return IsFake(i) ? kFakeDivisorShift + 1 : std::bit_width(shape_.PassDivisor(i));
+  }
+  void MultiplyByDivisor(BigInteger& x, std::int64_t i) const {
+    if (IsFake(i))
+      mpz_mul_2exp(x.get(), x.get(), kFakeDivisorShift);
+    else
+      mpz_mul_ui(x.get(), x.get(), shape_.PassDivisor(i));
+  }
+  std::size_t WantedBits(std::int64_t i) const {
+    return IsFake(i) ? kFakeDivisorShift + kLastTermBits : kFractionBits;
+  }
+
+  // Shape, bit bounds and precisions, bottom up; no big numbers yet.
+  std::unique_ptr<Node> Build(std::int64_t lo, std::int64_t hi) {
+    auto node = std::make_unique<Node>();
+    node->lo = lo;
+    node->hi = hi;
+    if (hi - lo <= kLeafPasses) {
+      // Pass i's multiplier is c_i = M_{lo,i} P_{i+1,hi}.
+      std::size_t mPrefix = 0, need = 0;
+      for (std::int64_t i = lo; i < hi; ++i) node->pBits += DivisorBits(i);
+      std::size_t pSuffix = node->pBits;
+      for (std::int64_t i = lo; i < hi; ++i) {
+        pSuffix -= DivisorBits(i);
+        need = std::max(need, WantedBits(i) + mPrefix + pSuffix + 2);
+        mPrefix += std::bit_width(static_cast<std::uint64_t>(SeriesShape::PassFactor(i)));
+      }
+      node->mBits = mPrefix;
+      node->e = need;
+      return node;
+    }
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    node->left = Build(lo, mid);
+    node->right = Build(mid, hi);
+    node->pBits = node->left->pBits + node->right->pBits;
+    node->mBits = node->left->mBits + node->right->mBits;
+    node->e = std::max(node->left->e + node->right->pBits, node->right->e + node->left->mBits) + 2;
+    return node;
+  }
+
+  // The remainder tree multiplies by P of right children and M of left
+  // children only. A node's P is thus needed when it is a right child or its
+  // parent's P is needed, its M when it is a left child or its parent's M is;
+  // the root needs neither exactly (RootFraction uses the top bits of P).
+  void Products(Node& node, bool needP, bool needM) {
+    if (!node.left) {
+      mpz_set_ui(node.p.get(), 1);
+      mpz_set_ui(node.m.get(), 1);
+      for (std::int64_t i = node.lo; i < node.hi; ++i) {
+        MultiplyByDivisor(node.p, i);
+        mpz_mul_ui(node.m.get(), node.m.get(), SeriesShape::PassFactor(i));
+      }
+      return;
+    }
+    const bool big = node.hi - node.lo >= kThreadPasses;
+    RunBoth(
+        budget_, big, [&] { Products(*node.left, needP, true); }, [&] { Products(*node.right, true, needM); });
+    RunBoth(
+        budget_, big,
+        [&] {
+          if (needP) mpz_mul(node.p.get(), node.left->p.get(), node.right->p.get());
+        },
+        [&] {
+          if (needM) mpz_mul(node.m.get(), node.left->m.get(), node.right->m.get());
+        });
+  }
+
+  // The top bits of P along the left spine, whose exact P is never formed:
+  // P ~ top * 2^shift with top of about keep bits, within a factor
+  // (1 - 2^-(keep - 8)) of P.
+  struct TopBits {
+    BigInteger top;
+    std::size_t shift = 0;
+  };
+  static void Cut(BigInteger& x, std::size_t& shift, std::size_t keep) {
+    const std::size_t bits = x.Bits();
+    if (bits > keep) {
+      mpz_tdiv_q_2exp(x.get(), x.get(), bits - keep);
+      shift += bits - keep;
+    }
+  }
+  TopBits TopOfP(const Node& node, std::size_t keep) {
+    TopBits out;
+    if (!node.left) {
+      out.top = node.p;
+    } else {
+      TopBits left = TopOfP(*node.left, keep);
+      BigInteger right = node.right->p;
+      std::size_t rightShift = 0;
+      Cut(right, rightShift, keep);
+      mpz_mul(out.top.get(), left.top.get(), right.get());
+      out.shift = left.shift + rightShift;
+    }
+    Cut(out.top, out.shift, keep);
+    return out;
+  }
+
+  // frac(T_0 / P) * 2^e for the root, within 4 units. Each cut of TopOfP
+  // lowers P by a factor of at least 1 - 2^-(keep-1), and there are fewer than
+  // 64 of them (two a level), so the true quotient exceeds the one computed
+  // from the top bits by a factor below 1 + 2^-(keep-8): with keep 8 bits
+  // beyond the quotient's length, less than one unit.
+  BigInteger RootFraction(const Node& root, const BigInteger& firstTerm) {
+    std::size_t lowBits = 0;  // P >= 2^lowBits
+    for (std::int64_t i = root.lo; i < root.hi; ++i) lowBits += DivisorBits(i) - 1;
+    const std::size_t quotientBits = firstTerm.Bits() + (root.e > lowBits ? root.e - lowBits : 0) + 1;
+    const std::size_t keep = quotientBits + 72;
+    TopBits p = TopOfP(root, keep);
+    BigInteger f;
+    // floor(T_0 2^e / (top 2^shift)); a shift beyond e divides T_0 instead.
+    if (root.e >= p.shift) {
+      mpz_mul_2exp(f.get(), firstTerm.get(), root.e - p.shift);
+    } else {
+      mpz_tdiv_q_2exp(f.get(), firstTerm.get(), p.shift - root.e);
+    }
+    mpz_fdiv_q(f.get(), f.get(), p.top.get());
+    mpz_fdiv_r_2exp(f.get(), f.get(), root.e);
+    return f;
+  }
+
+  // f: the node's fraction times 2^node.e.
+  void Fractions(Node& node, const BigInteger& f, ResidueFractions& out) {
+    if (!node.left) {
+      Leaf(node, f, out);
+      return;
+    }
+    BigInteger fl, fr;
+    Scratch sl, sr;
+    const bool big = node.hi - node.lo >= kThreadPasses;
+    RunBoth(
+        budget_, big, [&] { Descend(f, node.e, node.right->p, node.left->e, fl, sl); },
+        [&] { Descend(f, node.e, node.left->m, node.right->e, fr, sr); });
+    // The children's own products served only as multipliers here.
+    for (Node* child : {node.left.get(), node.right.get()}) {
+      child->p = BigInteger();
+      child->m = BigInteger();
+    }
+    RunBoth(
+        budget_, big, [&] { Fractions(*node.left, fl, out); }, [&] { Fractions(*node.right, fr, out); });
+    node.left.reset();
+    node.right.reset();
+  }
+
+  void Leaf(const Node& node, const BigInteger& f, ResidueFractions& out) {
+    // Suffix products P_{i+1,hi}, then c_i = M_{lo,i} P_{i+1,hi} in order;
+    // the temporaries are reused from pass to pass.
+    const auto passes = static_cast<std::size_t>(node.hi - node.lo);
+    std::vector<BigInteger> suffix(passes);
+    mpz_set_ui(suffix[passes - 1].get(), 1);
+    for (std::size_t k = passes - 1; k > 0; --k) {
+      mpz_set(suffix[k - 1].get(), suffix[k].get());
+      MultiplyByDivisor(suffix[k - 1], node.lo + static_cast<std::int64_t>(k));
+    }
+    BigInteger mPrefix(1), c, fi;
+    Scratch scratch;
+    for (std::int64_t i = node.lo; i < node.hi; ++i) {
+      mpz_mul(c.get(), mPrefix.get(), suffix[static_cast<std::size_t>(i - node.lo)].get());
+      Descend(f, node.e, c, WantedBits(i), fi, scratch);
+      if (IsFake(i))
+        out.lastTermTimes2To34 = ToWord128(fi);
+      else
+        out.fractions[static_cast<std::size_t>(i)] = mpz_get_ui(fi.get());
+      mpz_mul_ui(mPrefix.get(), mPrefix.get(), SeriesShape::PassFactor(i));
+    }
+  }
+
+ private:
+  const SeriesShape& shape_;
+  std::int64_t j_;
+  ThreadBudget* budget_;
+};
+
+}  // namespace
+
+ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const BigInteger& firstTerm, std::int64_t j,
+                                         ThreadBudget* budget) {
+  ResidueFractions out;
+  out.fractions.resize(static_cast<std::size_t>(j));
+  Tree tree(shape, j, budget);
+  std::unique_ptr<Tree::Node> root = tree.Build(0, j + 1);
+  tree.Products(*root, false, false);
+  const BigInteger f = tree.RootFraction(*root, firstTerm);
+  tree.Fractions(*root, f, out);
+  return out;
+}
+
+}  // namespace tarnovik
