@@ -49,6 +49,12 @@ int ExitCode(std::optional<int> status) {
   return WEXITSTATUS(*status);
 }
 
+// The prompt on `row`, its cursor shown where the typing begins.
+bool PromptWaiting(const VtermScreen& screen, int row) {
+  return Trimmed(screen, row) == "how many digits?" && screen.CursorVisible() && screen.CursorRow() == row &&
+         screen.CursorColumn() == 18;
+}
+
 // Every cell of the rows light green on red, as the PC screen shows them.
 void ExpectRedRows(const VtermScreen& screen, int fromRow, int toRow) {
   for (int row = fromRow; row <= toRow; ++row)
@@ -72,7 +78,7 @@ class TerminalRunTest : public ::testing::Test {
     PtySession& session = Start(std::move(options));
     EXPECT_TRUE(session.WaitForRow(23, kContinueLine)) << Trimmed(session.screen(), 23);
     session.Type("x");
-    EXPECT_TRUE(session.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == "how many digits?"; }));
+    EXPECT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
     return session;
   }
   void ExpectLeftAsFound(PtySession& session, int cursorRow) {
@@ -201,7 +207,7 @@ TEST_F(TerminalRunTest, EntryFailureLayouts) {
   session.Type("99999999999\r");
   ASSERT_TRUE(session.WaitForRow(8, kPrompt));
   session.Type("40000%\r");
-  ASSERT_TRUE(session.WaitForRow(12, kPrompt));
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 12); }));
   const std::string expected[] = {
       kPrompt + "abc", "", kCorrect,
       kPrompt + "99999999999", "", "\xc3\x9c" "berlauf", kCorrect,
