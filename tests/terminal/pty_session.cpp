@@ -29,8 +29,11 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::tcgetattr(slave_, &before_);
+  if (options.noTerminal) options.redirectStdout = options.stdinFromPipe = true;
   int pipeFds[2] = {-1, -1};
   if (options.redirectStdout && ::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  int inputFds[2] = {-1, -1};
+  if (options.stdinFromPipe && ::pipe(inputFds) != 0) throw std::runtime_error("pipe failed");
 
   std::vector<std::string> environment = options.environment;
   std::vector<char*> envp;
@@ -39,23 +42,42 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
   std::string path = program;
   char* argv[] = {path.data(), nullptr};
 
+  // A child that has gone must not take the test with it.
+  ::signal(SIGPIPE, SIG_IGN);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     // The child: a session of its own with the pty as controlling terminal.
     ::close(master_);
-    if (::login_tty(slave_) != 0) ::_exit(126);
+    if (options.noTerminal) {
+      ::close(slave_);
+      ::setsid();
+      ::dup2(pipeFds[1], STDERR_FILENO);
+    } else if (::login_tty(slave_) != 0) {
+      ::_exit(126);
+    }
     if (options.redirectStdout) {
       ::dup2(pipeFds[1], STDOUT_FILENO);
       ::close(pipeFds[0]);
       ::close(pipeFds[1]);
     }
+    if (options.stdinFromPipe) {
+      ::dup2(inputFds[0], STDIN_FILENO);
+      ::close(inputFds[0]);
+      ::close(inputFds[1]);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
     ::execve(path.c_str(), argv, envp.data());
     ::_exit(127);
   }
   if (options.redirectStdout) {
     ::close(pipeFds[1]);
     stdoutPipe_ = pipeFds[0];
+  }
+  if (options.stdinFromPipe) {
+    ::close(inputFds[0]);
+    stdinPipe_ = inputFds[1];
+    ::fcntl(stdinPipe_, F_SETFD, FD_CLOEXEC);
   }
   screen_.emplace(options.rows, options.columns);
 }
@@ -68,6 +90,12 @@ PtySession::~PtySession() {
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
   if (stdoutPipe_ >= 0) ::close(stdoutPipe_);
+  if (stdinPipe_ >= 0) ::close(stdinPipe_);
+}
+
+void PtySession::CloseInput() {
+  if (stdinPipe_ >= 0) ::close(stdinPipe_);
+  stdinPipe_ = -1;
 }
 
 void PtySession::Pump(int timeoutMs) {
@@ -97,9 +125,10 @@ void PtySession::Pump(int timeoutMs) {
 }
 
 void PtySession::Type(std::string_view bytes) {
+  const int fd = stdinPipe_ >= 0 ? stdinPipe_ : master_;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);

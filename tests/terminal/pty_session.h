@@ -22,6 +22,10 @@ struct PtyOptions {
   int columns = 80;
   std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
   bool redirectStdout = false;  // standard output to a pipe the test reads
+  bool stdinFromPipe = false;   // standard input the bytes given to Type
+  // No terminal at all: a session of its own without a controlling
+  // terminal, standard input, output and error all pipes.
+  bool noTerminal = false;
 };
 
 class PtySession {
@@ -31,7 +35,9 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
+  // Writes to the terminal, or to the standard input pipe where there is one.
   void Type(std::string_view bytes);
+  void CloseInput();  // the end of piped standard input
   // Reads the program's output until `done` holds for the screen; false if
   // it does not within `timeout`.
   bool WaitFor(const std::function<bool(const VtermScreen&)>& done,
@@ -60,6 +66,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;
   int stdoutPipe_ = -1;
+  int stdinPipe_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
   termios before_{};

@@ -362,6 +362,51 @@ TEST_F(TerminalRunTest, RedirectedOutputGoesToThePipeAndTheScreenToTheTerminal) 
   EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()));
 }
 
+TEST_F(TerminalRunTest, RedirectedInputStillDrawsOnTheTerminalAndPutsItBack) {
+  PtyOptions options;
+  options.stdinFromPipe = true;
+  PtySession& session = Start(options);
+  const VtermScreen& screen = session.screen();
+  session.Type("x10\r ");
+  session.CloseInput();
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  EXPECT_EQ(Trimmed(screen, 4), "pi=3.");
+  EXPECT_EQ(Trimmed(screen, 5), " 1415 9265 3589");
+  EXPECT_TRUE(IsTimeStamp(Trimmed(screen, 7))) << Trimmed(screen, 7);
+  ExpectLeftAsFound(session, 8);
+}
+
+TEST_F(TerminalRunTest, WithoutAnyTerminalNoEscapeCodeIsWritten) {
+  PtyOptions options;
+  options.noTerminal = true;
+  PtySession& session = Start(options);
+  session.Type("x10\r ");
+  session.CloseInput();
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  const std::string& out = session.RedirectedOutput();  // standard output and error
+  EXPECT_NE(out.find("pi=3.\r\n 1415 9265 3589\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\a'), std::string::npos);
+  EXPECT_EQ(session.Output(), "");
+}
+
+TEST_F(TerminalRunTest, FailureReportWaitsForAKeyAndPutsTheTerminalBack) {
+  PtySession& session = StartAtEntry();
+  const VtermScreen& screen = session.screen();
+  session.Type("200000\r");
+  ASSERT_TRUE(session.WaitForRow(5, kPressAnyKey)) << Trimmed(screen, 3);
+  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "200000");
+  EXPECT_EQ(Trimmed(screen, 2), "");
+  EXPECT_EQ(Trimmed(screen, 3).rfind("Index au\xc3\x9f" "erhalb des Bereichs in Modul TARNOVIK an Adresse ", 0), 0u)
+      << Trimmed(screen, 3);
+  EXPECT_EQ(Trimmed(screen, 4), "");
+  ExpectRedRows(screen, 1, 25);
+  session.Settle();
+  session.Type("\x1b[A");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  ExpectLeftAsFound(session, 6);
+}
+
 TEST_F(TerminalRunTest, SmallTerminalIsClippedAndARedrawFollowsTheResize) {
   PtyOptions options;
   options.rows = 20;
