@@ -1,0 +1,263 @@
+#include "pty_job.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace tarnovik::hardening {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Event {
+  char kind;  // 'P' pid, 'S' stopped, 'C' continued, 'X' ended
+  int value;
+};
+
+void Send(int fd, Event e) {
+  while (::write(fd, &e, sizeof e) < 0 && errno == EINTR) {
+  }
+}
+
+// The shell's side, after the fork: lead a session on the terminal, start
+// the program in the foreground in a group of its own, report on it.
+[[noreturn]] void RunShell(int slave, int events, int pipeWrite, const std::string& program) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::signal(SIGHUP, SIG_IGN);  // the shell outlives a hang-up long enough to report
+  ::signal(SIGTTOU, SIG_IGN);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(slave, ::getpid());
+    ::signal(SIGHUP, SIG_DFL);
+    ::signal(SIGTTOU, SIG_DFL);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(pipeWrite >= 0 ? pipeWrite : slave, STDOUT_FILENO);
+    ::dup2(slave, STDERR_FILENO);
+    if (slave > STDERR_FILENO) ::close(slave);
+    if (pipeWrite > STDERR_FILENO) ::close(pipeWrite);
+    ::close(events);
+    std::string path = program;
+    char* argv[] = {path.data(), nullptr};
+    char term[] = "TERM=xterm-256color";
+    char lang[] = "LANG=C.UTF-8";
+    char* envp[] = {term, lang, nullptr};
+    ::execve(path.c_str(), argv, envp);
+    ::_exit(127);
+  }
+  ::setpgid(child, child);
+  ::tcsetpgrp(slave, child);
+  if (pipeWrite >= 0) ::close(pipeWrite);
+  Send(events, {'P', child});
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WUNTRACED | WCONTINUED);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) ::_exit(1);
+    if (WIFSTOPPED(status)) {
+      Send(events, {'S', WSTOPSIG(status)});
+    } else if (WIFCONTINUED(status)) {
+      Send(events, {'C', 0});
+    } else {
+      Send(events, {'X', status});
+      ::_exit(0);
+    }
+  }
+}
+
+}  // namespace
+
+PtyJob::PtyJob(const std::string& program, JobOptions options) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  int slave = -1;
+  if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  ::tcgetattr(slave, &before_);
+  int events[2], out[2] = {-1, -1};
+  if (::pipe(events) != 0) throw std::runtime_error("pipe failed");
+  if (options.stdoutToPipe && ::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  shell_ = ::fork();
+  if (shell_ < 0) throw std::runtime_error("fork failed");
+  if (shell_ == 0) {
+    ::close(master_);
+    ::close(events[0]);
+    if (out[0] >= 0) ::close(out[0]);
+    RunShell(slave, events[1], out[1], program);
+  }
+  ::close(slave);
+  ::close(events[1]);
+  if (out[1] >= 0) ::close(out[1]);
+  events_ = events[0];
+  pipe_ = out[0];
+  ::fcntl(events_, F_SETFL, O_NONBLOCK);
+  Event pid{};
+  pollfd wait{events_, POLLIN, 0};
+  if (::poll(&wait, 1, 10000) != 1 || ::read(events_, &pid, sizeof pid) != sizeof pid || pid.kind != 'P')
+    throw std::runtime_error("the shell did not start the program");
+  program_ = pid.value;
+  screen_.emplace(options.screenRows > 0 ? options.screenRows : (options.rows > 0 ? options.rows : 25),
+                  options.screenColumns > 0 ? options.screenColumns : (options.columns > 0 ? options.columns : 80));
+}
+
+PtyJob::~PtyJob() {
+  if (state_ != State::Exited && program_ > 0) {
+    ::kill(program_, SIGKILL);
+    ::kill(program_, SIGCONT);
+  }
+  if (shell_ > 0) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (::waitpid(shell_, nullptr, WNOHANG) == 0) {
+      if (Clock::now() >= deadline) {
+        ::kill(shell_, SIGKILL);
+        ::waitpid(shell_, nullptr, 0);
+        break;
+      }
+      ::usleep(10000);
+    }
+  }
+  for (int fd : {master_, events_, pipe_})
+    if (fd >= 0) ::close(fd);
+}
+
+void PtyJob::Pump(int timeoutMs) {
+  pollfd fds[3] = {{reading_ ? master_ : -1, POLLIN, 0}, {events_, POLLIN, 0}, {pipe_, POLLIN, 0}};
+  if (::poll(fds, 3, timeoutMs) <= 0) return;
+  char bytes[4096];
+  if (fds[0].revents & POLLIN) {
+    const ssize_t n = ::read(master_, bytes, sizeof bytes);
+    if (n > 0) {
+      output_.append(bytes, static_cast<std::size_t>(n));
+      screen_->Feed({bytes, static_cast<std::size_t>(n)});
+    }
+  }
+  if (fds[1].revents & POLLIN) {
+    Event e{};
+    while (::read(events_, &e, sizeof e) == sizeof e) {
+      if (e.kind == 'S') state_ = State::Stopped;
+      if (e.kind == 'C') state_ = State::Running;
+      if (e.kind == 'X') {
+        state_ = State::Exited;
+        status_ = e.value;
+      }
+    }
+  }
+  if (fds[2].revents & (POLLIN | POLLHUP)) {
+    const ssize_t n = ::read(pipe_, bytes, sizeof bytes);
+    if (n > 0) {
+      pipeOutput_.append(bytes, static_cast<std::size_t>(n));
+    } else {
+      ::close(pipe_);
+      pipe_ = -1;
+    }
+  }
+}
+
+void PtyJob::Type(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && master_ >= 0) {
+    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool PtyJob::WaitFor(const std::function<bool(const VtermScreen&)>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done(*screen_)) {
+    if (Clock::now() >= deadline) return false;
+    Pump(20);
+  }
+  return true;
+}
+
+bool PtyJob::WaitForRow(int row, std::string_view begins, std::chrono::milliseconds timeout) {
+  return WaitFor([&](const VtermScreen& s) { return s.RowText(row).compare(0, begins.size(), begins) == 0; },
+                 timeout);
+}
+
+void PtyJob::Settle(std::chrono::milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) Pump(10);
+}
+
+bool PtyJob::WaitForState(State state, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (state_ != state) {
+    if (Clock::now() >= deadline) return false;
+    Pump(10);
+  }
+  return true;
+}
+
+std::optional<int> PtyJob::WaitForExit(std::chrono::milliseconds timeout) {
+  if (!WaitForState(State::Exited, timeout)) {
+    ::kill(program_, SIGKILL);
+    ::kill(program_, SIGCONT);
+    WaitForState(State::Exited, std::chrono::seconds(5));
+    return std::nullopt;
+  }
+  for (int i = 0; i < 10; ++i) Pump(10);  // what it wrote last is still in the terminal
+  return status_;
+}
+
+void PtyJob::Signal(int signal) { ::kill(program_, signal); }
+
+void PtyJob::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  screen_->Resize(rows, columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyJob::CloseMaster() {
+  ::close(master_);
+  master_ = -1;
+}
+
+bool PtyJob::ReadPipeThenClose(std::size_t bytes, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (pipeOutput_.size() < bytes && pipe_ >= 0) {
+    if (Clock::now() >= deadline) return false;
+    Pump(10);
+  }
+  if (pipe_ >= 0) ::close(pipe_);
+  pipe_ = -1;
+  return pipeOutput_.size() >= bytes;
+}
+
+termios PtyJob::Settings() const {
+  termios now{};
+  ::tcgetattr(master_, &now);  // a master answers with its terminal's settings
+  return now;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string DescribeSettings(const termios& t) {
+  char text[128];
+  std::snprintf(text, sizeof text, "iflag %o oflag %o cflag %o lflag %o", static_cast<unsigned>(t.c_iflag),
+                static_cast<unsigned>(t.c_oflag), static_cast<unsigned>(t.c_cflag), static_cast<unsigned>(t.c_lflag));
+  std::string result = text;
+  result += " cc";
+  for (int i = 0; i < NCCS; ++i) result += " " + std::to_string(t.c_cc[i]);
+  return result;
+}
+
+}  // namespace tarnovik::hardening

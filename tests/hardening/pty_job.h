@@ -1,0 +1,85 @@
+#pragma once
+// The program as a job on a pseudo-terminal, under a small stand-in for a
+// job-control shell: the shell leads the terminal's session and waits for
+// the program, which runs in a process group of its own in the foreground.
+// So SIGTSTP really stops the program (its group is not orphaned), and the
+// test can look at the terminal while it is stopped. The program's output
+// goes into a libvterm screen; every wait is bounded.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vterm_screen.h"
+
+namespace tarnovik::hardening {
+
+using testing::VtermScreen;
+
+struct JobOptions {
+  int rows = 25;  // the size the terminal reports; 0 by 0 is a terminal that tells none
+  int columns = 80;
+  int screenRows = 0;  // the emulator's own size; 0 for the reported one
+  int screenColumns = 0;
+  bool stdoutToPipe = false;  // standard output to a pipe the test reads
+};
+
+class PtyJob {
+ public:
+  enum class State { Running, Stopped, Exited };
+
+  PtyJob(const std::string& program, JobOptions options = {});
+  ~PtyJob();
+  PtyJob(const PtyJob&) = delete;
+  PtyJob& operator=(const PtyJob&) = delete;
+
+  void Type(std::string_view bytes);
+  bool WaitFor(const std::function<bool(const VtermScreen&)>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  bool WaitForRow(int row, std::string_view begins, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  void Settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
+  bool WaitForState(State state, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The wait status, or nothing if the program does not end in time (it is then killed).
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  void Signal(int signal);
+  void Resize(int rows, int columns);
+  // Output is no longer read: the program blocks once the terminal's buffer is full.
+  void StopReading() { reading_ = false; }
+  void CloseMaster();
+  // Standard output's pipe: waits for `bytes` of it, then closes the reading end.
+  bool ReadPipeThenClose(std::size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  termios Settings() const;
+  const termios& SettingsAtStart() const { return before_; }
+  VtermScreen& screen() { return *screen_; }
+  const std::string& Output() const { return output_; }
+  const std::string& PipeOutput() const { return pipeOutput_; }
+  State CurrentState() const { return state_; }
+
+ private:
+  void Pump(int timeoutMs);
+
+  int master_ = -1;
+  int events_ = -1;  // from the shell: the program's pid, then each change of its state
+  int pipe_ = -1;
+  pid_t shell_ = -1;
+  pid_t program_ = -1;
+  State state_ = State::Running;
+  int status_ = 0;
+  bool reading_ = true;
+  termios before_{};
+  std::optional<VtermScreen> screen_;
+  std::string output_;
+  std::string pipeOutput_;
+};
+
+std::string DescribeSettings(const termios& t);
+bool SameSettings(const termios& a, const termios& b);
+
+}  // namespace tarnovik::hardening
