@@ -19,10 +19,9 @@ constexpr Word128 kUnit = static_cast<Word128>(1) << 64;
 // Rounds v (in units of 2^-bits) to the nearest integer, or fails when v is
 // further than tolerance units from every integer.
 std::optional<SignedWord128> RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail) {
-  const SignedWord128 one = static_cast<SignedWord128>(1) << bits;
-  const SignedWord128 half = one / 2;
-  SignedWord128 q = (v >= 0 ? v + half : v + half - (one - 1)) / one;  // floor((v + half) / one)
-  const SignedWord128 distance = v - q * one;
+  const SignedWord128 half = static_cast<SignedWord128>(1) << (bits - 1);
+  const SignedWord128 q = (v + half) >> bits;  // an arithmetic shift: the floor
+  const SignedWord128 distance = v - (q << bits);
   if (fail || distance > tolerance || distance < -tolerance) return std::nullopt;
   return q;
 }
@@ -56,8 +55,9 @@ std::optional<EulerLosses> RecoverLosses(const SeriesShape& shape, const Residue
     const auto v = scaled - static_cast<SignedWord128>(loss);
     const std::optional<SignedWord128> k = RoundChecked(v, 64, static_cast<SignedWord128>(1) << 25, fail);
     if (!k) return std::nullopt;
-    const auto sd = static_cast<SignedWord128>(d);
-    const auto residue = static_cast<std::uint64_t>(((*k % sd) + sd) % sd);
+    // |k| < 2^21: machine words do.
+    const auto sd = static_cast<std::int64_t>(d);
+    const auto residue = static_cast<std::uint64_t>(((static_cast<std::int64_t>(*k) % sd) + sd) % sd);
     out.lossSum += loss;
     loss = NextLoss(shape, i, loss, residue);
   }
@@ -94,23 +94,26 @@ std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::in
   const std::uint64_t twoD = 2 * static_cast<std::uint64_t>(shape.eulerDivisor);
   const std::uint64_t rx = mpz_fdiv_q_ui(firstTerm.get(), n.get(), twoD);
 
-  // The pass count while T is large; a comparison too close to call is a
-  // failed check here.
-  const PassScanner scanner(shape);
-  const PassScan scan = scanner.Scan(0, firstTerm, 2);
-  if (scan.stop != PassScan::Stop::Tail) return std::nullopt;
-
-  // pi and the residue work are independent until the final sum.
+  // pi (with rho) and the pass scan with the residue work are independent
+  // until the final sum. A comparison too close to call fails the check.
   BigInteger quarterPi;
-  ResidueFractions fractions;
   SignedWord128 rho = 0;
+  PassScan scan;
+  ResidueFractions fractions;
   const bool big = top > 2000;
   RunBoth(
-      &budget, big, [&] { quarterPi = QuarterPiTimesPowerOfBase(top, &budget); },
+      &budget, big,
       [&] {
-        fractions = ComputeResidueFractions(shape, firstTerm, scan.index, &budget);
+        quarterPi = QuarterPiTimesPowerOfBase(top, &budget);
         rho = FixedRho(shape, &budget);
+      },
+      [&] {
+        const PassScanner scanner(shape);
+        scan = scanner.Scan(0, firstTerm, 2);
+        if (scan.stop == PassScan::Stop::Tail)
+          fractions = ComputeResidueFractions(shape, firstTerm, scan.index, &budget);
       });
+  if (scan.stop != PassScan::Stop::Tail) return std::nullopt;
 
   const std::optional<EulerLosses> losses = RecoverLosses(shape, fractions, scan, options.failChecks);
   if (!losses) return std::nullopt;

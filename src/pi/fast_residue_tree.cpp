@@ -197,6 +197,7 @@ class Tree {
   }
 
   void Leaf(const Node& node, const BigInteger& f, ResidueFractions& out) {
+    if (node.hi <= j_ && WordLeaf(node, f, out)) return;
     // Suffix products P_{i+1,hi}, then c_i = M_{lo,i} P_{i+1,hi} in order;
     // the temporaries are reused from pass to pass.
     const auto passes = static_cast<std::size_t>(node.hi - node.lo);
@@ -217,6 +218,61 @@ class Tree {
         out.fractions[static_cast<std::size_t>(i)] = mpz_get_ui(fi.get());
       mpz_mul_ui(mPrefix.get(), mPrefix.get(), SeriesShape::PassFactor(i));
     }
+  }
+
+  // The same for a leaf of real passes, on limb arrays on the stack: the
+  // product c_i f is formed exactly and its bits e-62 .. e-1 taken, which is
+  // floor(frac(c_i F) 2^62), one unit closer than Descend's cut. False when
+  // the numbers are too long for the arrays.
+  bool WordLeaf(const Node& node, const BigInteger& f, ResidueFractions& out) const {
+    constexpr std::size_t kFactorLimbs = 12, kFractionLimbs = 16;
+    const std::size_t passes = static_cast<std::size_t>(node.hi - node.lo);
+    const std::size_t nf = mpz_size(f.get());
+    if (passes > kLeafPasses || nf > kFractionLimbs) return false;
+    mp_limb_t suffix[kLeafPasses][kFactorLimbs];
+    std::size_t suffixSize[kLeafPasses];
+    suffix[passes - 1][0] = 1;
+    suffixSize[passes - 1] = 1;
+    for (std::size_t k = passes - 1; k > 0; --k) {
+      const std::size_t n = suffixSize[k];
+      if (n + 1 > kFactorLimbs) return false;
+      const mp_limb_t carry = mpn_mul_1(suffix[k - 1], suffix[k], static_cast<mp_size_t>(n),
+                                        shape_.PassDivisor(node.lo + static_cast<std::int64_t>(k)));
+      suffix[k - 1][n] = carry;
+      suffixSize[k - 1] = n + (carry != 0 ? 1 : 0);
+    }
+    mp_limb_t prefix[kFactorLimbs] = {1};
+    std::size_t prefixSize = 1;
+    mp_limb_t c[2 * kFactorLimbs];
+    mp_limb_t product[kFractionLimbs + 2 * kFactorLimbs + 1];
+    const mp_limb_t* fl = mpz_limbs_read(f.get());
+    const std::size_t low = node.e - kFractionBits;  // first bit taken
+    for (std::int64_t i = node.lo; i < node.hi; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - node.lo);
+      std::fill(std::begin(product), std::end(product), 0);
+      if (nf != 0) {
+        // c = prefix * suffix, then product = c * f, larger operand first.
+        std::size_t nc = prefixSize + suffixSize[k];
+        if (prefixSize >= suffixSize[k])
+          mpn_mul(c, prefix, static_cast<mp_size_t>(prefixSize), suffix[k], static_cast<mp_size_t>(suffixSize[k]));
+        else
+          mpn_mul(c, suffix[k], static_cast<mp_size_t>(suffixSize[k]), prefix, static_cast<mp_size_t>(prefixSize));
+        while (nc > 1 && c[nc - 1] == 0) --nc;
+        if (nf >= nc)
+          mpn_mul(product, fl, static_cast<mp_size_t>(nf), c, static_cast<mp_size_t>(nc));
+        else
+          mpn_mul(product, c, static_cast<mp_size_t>(nc), fl, static_cast<mp_size_t>(nf));
+      }
+      const std::size_t word = low / 64, bit = low % 64;
+      mp_limb_t value = product[word] >> bit;
+      if (bit != 0) value |= product[word + 1] << (64 - bit);
+      out.fractions[k + static_cast<std::size_t>(node.lo)] = value & ((mp_limb_t{1} << kFractionBits) - 1);
+      if (prefixSize + 1 > kFactorLimbs) return false;
+      const mp_limb_t carry = mpn_mul_1(prefix, prefix, static_cast<mp_size_t>(prefixSize), SeriesShape::PassFactor(i));
+      prefix[prefixSize] = carry;
+      if (carry != 0) ++prefixSize;
+    }
+    return true;
   }
 
  private:
