@@ -199,7 +199,22 @@ TEST(ScreenPainterTest, AnUnchangedModelSendsNothingButTheCursor) {
   mirror.model.SetCursor(CursorShape::Underline);
   mirror.model.TakeChanges();
   EXPECT_EQ(mirror.painter.Paint(mirror.model, {}, mirror.size), "\x1b[5;7H\x1b[4 q\x1b[?25h");
-  EXPECT_EQ(mirror.painter.Paint(mirror.model, {}, mirror.size), "\x1b[5;7H");
+  EXPECT_EQ(mirror.painter.Paint(mirror.model, {}, mirror.size), "");
+}
+
+TEST(ScreenPainterTest, OnlyTheCellsThatChangedAreSent) {
+  Mirror mirror(25, 80);
+  PrintTitle(mirror.model);
+  mirror.Paint();
+  mirror.model.MoveTo({5, 1});
+  mirror.model.Print(" 1415", false);
+  EXPECT_EQ(mirror.painter.Paint(mirror.model, mirror.model.TakeChanges(), mirror.size), "\x1b[5;2H1415");
+  mirror.model.Print(" 9265", false);
+  EXPECT_EQ(mirror.painter.Paint(mirror.model, mirror.model.TakeChanges(), mirror.size), " 9265");
+  // Printing over a text what it already says sends nothing.
+  mirror.model.MoveTo({5, 1});
+  mirror.model.Print(" 1415", false);
+  EXPECT_EQ(mirror.painter.Paint(mirror.model, mirror.model.TakeChanges(), mirror.size), "");
 }
 
 TEST(ScreenPainterTest, ForgetOrAResizeRedrawsEverything) {

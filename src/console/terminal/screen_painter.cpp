@@ -69,8 +69,8 @@ const std::string& CellGlyph(std::uint8_t character) {
 }
 
 std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
-  std::string out;
-  std::bitset<25> rows = changes.rows;
+  std::string out;      // the cursor hidden first, if anything is drawn
+  std::string drawing;
   if (!known_ || size != size_) {
     // Everything anew: what the terminal shows is unknown, or its size
     // changed and it may have moved the text around.
@@ -79,6 +79,7 @@ std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& chan
     attribute_.reset();
     cursorVisible_.reset();
     cursorShape_.reset();
+    at_.reset();
     SetCursorVisible(out, false);
     out += escape::kDefaultColours;
     out += escape::kClearAll;
@@ -86,40 +87,70 @@ std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& chan
     // scroll is redrawn instead.
     scrollArea_ = size.rows >= kScrollRows;
     out += scrollArea_ ? escape::kScrollArea : escape::kWholeScreenScrolls;
-    rows.set();
-  } else if (changes.scrolled > 0) {
-    if (scrollArea_ && changes.scrolled < kScrollRows) {
-      SetCursorVisible(out, false);
-      CursorTo(out, kScrollRows, 1);
-      // The rows scrolled in take the current colours across the terminal's
-      // whole width; beyond column 80 those must be the terminal's own.
-      if (size_.columns > Screen::kColumns) {
-        out += escape::kDefaultColours;
-        attribute_.reset();
-      } else {
-        SetAttribute(out, screen.Attribute());
-      }
-      out.append(static_cast<std::size_t>(changes.scrolled), '\n');
+    shown_.fill(kUnknownCell);
+  } else if (changes.scrolled > 0 && scrollArea_ && changes.scrolled < kScrollRows) {
+    MoveCursor(drawing, kScrollRows, 1);
+    // The rows scrolled in take the current colours across the terminal's
+    // whole width; beyond column 80 those must be the terminal's own.
+    Cell scrolledIn = kUnknownCell;
+    if (size_.columns > Screen::kColumns) {
+      drawing += escape::kDefaultColours;
+      attribute_.reset();
     } else {
-      for (int row = 0; row < kScrollRows; ++row) rows.set(static_cast<std::size_t>(row));
+      SetAttribute(drawing, screen.Attribute());
+      scrolledIn = Cell{' ', screen.Attribute()};
     }
+    drawing.append(static_cast<std::size_t>(changes.scrolled), '\n');
+    ScrollShown(changes.scrolled, scrolledIn);
   }
+  // Every visible cell is compared with what the terminal shows, so only
+  // what differs is sent, whatever `changes` says of the rows.
   const int visibleRows = std::min(Screen::kRows, size_.rows);
-  if (rows.any()) SetCursorVisible(out, false);
-  for (int row = 1; row <= visibleRows; ++row)
-    if (rows.test(static_cast<std::size_t>(row - 1))) DrawRow(out, screen, row);
+  for (int row = 1; row <= visibleRows; ++row) DrawRow(drawing, screen, row);
+  if (!drawing.empty()) SetCursorVisible(out, false);
+  out += drawing;
   ShowCursor(out, screen);
   return out;
 }
 
+void ScreenPainter::ScrollShown(int lines, Cell scrolledIn) {
+  const auto row = [&](int r) { return shown_.begin() + (r - 1) * Screen::kColumns; };
+  std::copy(row(1 + lines), row(kScrollRows + 1), row(1));
+  std::fill(row(kScrollRows + 1 - lines), row(kScrollRows + 1), scrolledIn);
+}
+
 void ScreenPainter::DrawRow(std::string& out, const Screen& screen, int row) {
-  CursorTo(out, row, 1);
   const int columns = std::min(Screen::kColumns, size_.columns);
   for (int column = 1; column <= columns; ++column) {
     const Cell& cell = screen.At(row, column);
+    Cell& shown = shown_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))];
+    if (cell == shown) continue;
+    // A short run of unchanged cells is written again rather than stepped
+    // over with a longer cursor move.
+    constexpr int kShortGap = 4;
+    if (at_ && at_->row == row && at_->column < column && column - at_->column <= kShortGap) {
+      for (int gap = at_->column; gap < column; ++gap) {
+        const Cell& same = screen.At(row, gap);
+        SetAttribute(out, same.attribute);
+        out += CellGlyph(same.character);
+      }
+      at_->column = column;
+    }
+    if (!(at_ && *at_ == ScreenPosition{row, column})) MoveCursor(out, row, column);
     SetAttribute(out, cell.attribute);
     out += CellGlyph(cell.character);
+    shown = cell;
+    // In the terminal's last column the cursor waits to wrap: unknown then.
+    if (column < size_.columns)
+      at_ = ScreenPosition{row, column + 1};
+    else
+      at_.reset();
   }
+}
+
+void ScreenPainter::MoveCursor(std::string& out, int row, int column) {
+  CursorTo(out, row, column);
+  at_ = ScreenPosition{row, column};
 }
 
 void ScreenPainter::SetAttribute(std::string& out, std::uint8_t attribute) {
@@ -147,7 +178,7 @@ void ScreenPainter::ShowCursor(std::string& out, const Screen& screen) {
     SetCursorVisible(out, false);
     return;
   }
-  CursorTo(out, position.row, column);
+  if (!(at_ && *at_ == ScreenPosition{position.row, column})) MoveCursor(out, position.row, column);
   if (cursorShape_ != shape) {
     cursorShape_ = shape;
     if (shape == CursorShape::HalfBlock)

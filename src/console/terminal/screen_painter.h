@@ -1,11 +1,12 @@
 #pragma once
 // Brings a terminal from what it shows to what the screen model holds, as a
 // string of bytes (escape sequences and UTF-8 text). Pure: it remembers
-// only what it has told the terminal (colours, cursor, scroll area), so it
-// sends no more than the changes. The model's 80 by 25 cells stand at the
+// only what it has told the terminal (cells, colours, cursor, scroll area),
+// so it sends no more than the cells that differ. The model's 80 by 25 cells stand at the
 // top left; a terminal smaller than that shows what fits, clipped cell by
 // cell, never wrapped.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,7 +34,12 @@ class ScreenPainter {
   void Forget() { known_ = false; }
 
  private:
+  // A cell the terminal may show anything in: no model cell equals it.
+  static constexpr Cell kUnknownCell{0, 0xFF};
+
   void DrawRow(std::string& out, const Screen& screen, int row);
+  void ScrollShown(int lines, Cell scrolledIn);
+  void MoveCursor(std::string& out, int row, int column);
   void SetAttribute(std::string& out, std::uint8_t attribute);
   void ShowCursor(std::string& out, const Screen& screen);
   void SetCursorVisible(std::string& out, bool visible);
@@ -45,6 +51,8 @@ class ScreenPainter {
   std::optional<std::uint8_t> attribute_;
   std::optional<bool> cursorVisible_;
   std::optional<CursorShape> cursorShape_;
+  std::optional<ScreenPosition> at_;  // where the terminal's cursor stands, if known
+  std::array<Cell, Screen::kRows * Screen::kColumns> shown_{};  // what the terminal shows
 };
 
 // The UTF-8 text of one code page 437 cell. Codes 0x00 to 0x1F and 0x7F are
