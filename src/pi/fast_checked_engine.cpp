@@ -108,10 +108,12 @@ std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::in
         rho = FixedRho(shape, &budget);
       },
       [&] {
-        const PassScanner scanner(shape);
-        scan = scanner.Scan(0, firstTerm, 2);
-        if (scan.stop == PassScan::Stop::Tail)
-          fractions = ComputeResidueFractions(shape, firstTerm, scan.index, &budget);
+        // The tree starts from an estimate of where the tail begins while the
+        // scan, beside it, proves the pass count up to there.
+        const std::int64_t j = EstimateTailStart(shape, firstTerm);
+        RunBoth(
+            &budget, big, [&] { scan = PassScanner(shape).Scan(0, firstTerm, 2, j); },
+            [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, &budget); });
       });
   if (scan.stop != PassScan::Stop::Tail) return std::nullopt;
 

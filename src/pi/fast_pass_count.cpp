@@ -1,5 +1,6 @@
 #include "pi/fast_pass_count.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -16,7 +17,7 @@ namespace {
 // has at most 13.3 * 32767 < 2^19 bits), two roundings each; B^k takes k
 // roundings; the start value is cut to 64 bits. Together the estimates are
 // within a factor (1 +- delta) of the true y and B^k, with
-//   delta <= 1.01 u (2 * 2^19 + 2^15 + 4) + 2 * 2^19 / 2^69,
+//   delta <= 1.01 u (2 * 2^19 + 2^15 + 8) + 2 * 2^19 / 2^69,
 // the last term covering T > y - 2n, as values are compared only while the
 // estimate is at least 2^70. With u = 2^-64 delta is below 2^-43, and with a
 // 53-bit long double below 2^-32; the scan calls values apart only when their
@@ -30,7 +31,7 @@ constexpr std::int64_t kMaxScanPasses = std::int64_t{1} << 19;
 
 long double ProvenErrorBound() {
   const long double u = LDBL_EPSILON / 2;
-  const long double rounding = 1.01L * u * (2.0L * kMaxScanPasses + 32768.0L + 4.0L);
+  const long double rounding = 1.01L * u * (2.0L * kMaxScanPasses + 32768.0L + 8.0L);
   const long double floors = 2.0L * kMaxScanPasses / std::ldexp(1.0L, 69);
   return rounding + floors;
 }
@@ -42,9 +43,11 @@ PassScanner::PassScanner(const SeriesShape& shape, long double relativeMargin)
   static_assert(std::numeric_limits<long double>::digits >= 53);
   if (!(margin_ >= 4 * ProvenErrorBound())) throw std::invalid_argument("margin below the proven error");
   powers_.reserve(static_cast<std::size_t>(shape.top) + 1);
+  inversePowers_.reserve(static_cast<std::size_t>(shape.top) + 1);
   Scaled p{1.0L, 0};
   for (std::int32_t k = 0; k <= shape.top; ++k) {
     powers_.push_back(p);
+    inversePowers_.push_back(1.0L / p.f);
     p = Normalize(p.f * static_cast<long double>(kBase), p.e);
   }
 }
@@ -63,32 +66,57 @@ PassScanner::Scaled PassScanner::FromInteger(const BigInteger& x) {
   return Normalize(static_cast<long double>(mpz_get_ui(top.get())), static_cast<std::int64_t>(bits - 64));
 }
 
-PassScan PassScanner::Scan(std::int64_t c, const BigInteger& x, std::int32_t startLimb) const {
+PassScan PassScanner::Scan(std::int64_t c, const BigInteger& x, std::int32_t startLimb, std::int64_t stopAt) const {
   const std::int32_t t = shape_.top;
-  const Scaled tailBound = Normalize(1.0L, 70);
-  auto below = [](const Scaled& a, const Scaled& b) { return a.e < b.e || (a.e == b.e && a.f < b.f); };
-
   std::int32_t s = startLimb;
   std::int64_t i = c;
-  if (x.Bits() <= kTailBits) return {PassScan::Stop::Tail, i, s};
-  Scaled y = FromInteger(x);
+  if (x.Bits() <= kTailBits) return {stopAt < 0 || stopAt == i ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
+
+  // y = f * 2^e with f kept in [2^-84, 2): each pass shrinks f by at most
+  // 2^-20, and f is scaled up by the exact 2^64 whenever it falls below 2^-64,
+  // so no pass needs a normalization. Powers of two come from a table and are
+  // exact; the ratio with B^k takes two more roundings (its reciprocal and a
+  // product), inside the bound's "+ 8".
+  static const auto kPowersOfTwo = [] {
+    std::array<long double, 201> table{};
+    for (int k = -100; k <= 100; ++k) table[static_cast<std::size_t>(k + 100)] = std::ldexp(1.0L, k);
+    return table;
+  }();
+  const long double scaleUp = std::ldexp(1.0L, 64), scaleLimit = std::ldexp(1.0L, -64);
+  const Scaled start = FromInteger(x);
+  long double f = start.f;
+  std::int64_t e = start.e;
   while (s != t) {
+    if (i == stopAt) {
+      // T_i <= y_i < f 2^e (1 + delta), below 2^91 when f 2^e < 2^90.
+      const std::int64_t q = 90 - e;
+      const bool small = q >= 1 || (q >= -100 && f < kPowersOfTwo[static_cast<std::size_t>(q + 100)]);
+      return {small ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
+    }
     if (i - c >= kMaxScanPasses || shape_.PassDivisor(i) >= (1u << 20))
       throw std::logic_error("pass scan beyond its proven range");
-    const Scaled next = Normalize(y.f * static_cast<long double>(SeriesShape::PassFactor(i)) /
-                                      static_cast<long double>(shape_.PassDivisor(i)),
-                                  y.e);
-    if (below(next, tailBound)) break;
-    // Is T_{i+1} < B^(t-s)? Compare y_{i+1} with B^(t-s) by their ratio.
-    const Scaled& power = powers_[static_cast<std::size_t>(t - s)];
-    const std::int64_t de = next.e - power.e;
+    long double next = f * static_cast<long double>(SeriesShape::PassFactor(i)) /
+                       static_cast<long double>(shape_.PassDivisor(i));
+    std::int64_t nextE = e;
+    if (next < scaleLimit) {
+      next *= scaleUp;
+      nextE -= 64;
+    }
+    // Stop once y_{i+1} = next 2^nextE < 2^70, that is next < 2^q; as
+    // 2^-84 <= next < 2, that holds for every q >= 1 and no q < -84.
+    const std::int64_t q = 70 - nextE;
+    if (q >= 1 || (q >= -100 && next < kPowersOfTwo[static_cast<std::size_t>(q + 100)])) break;
+    // Is T_{i+1} < B^(t-s)? Compare y_{i+1} with B^(t-s) by their ratio,
+    // which lies in [2^(de-85), 2^(de+1)).
+    const std::size_t k = static_cast<std::size_t>(t - s);
+    const std::int64_t de = nextE - powers_[k].e;
     bool less;
-    if (de < -2) {
+    if (de < -4) {
       less = true;
-    } else if (de > 2) {
+    } else if (de > 90) {
       less = false;
     } else {
-      const long double ratio = std::ldexp(next.f / power.f, static_cast<int>(de));
+      const long double ratio = next * inversePowers_[k] * kPowersOfTwo[static_cast<std::size_t>(de + 100)];
       const long double gap = std::fabs(ratio - 1);
       if (gap < closest_) closest_ = gap;
       if (gap <= margin_) return {PassScan::Stop::Undecided, i, s};
@@ -96,9 +124,34 @@ PassScan PassScanner::Scan(std::int64_t c, const BigInteger& x, std::int32_t sta
     }
     if (less) ++s;
     ++i;
-    y = next;
+    f = next;
+    e = nextE;
   }
+  // Stopped early: the pass asked for was not reached with proven comparisons.
+  if (stopAt >= 0 && stopAt != i) return {PassScan::Stop::Undecided, i, s};
   return {PassScan::Stop::Tail, i, s};
+}
+
+std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& firstTerm) {
+  if (firstTerm.Bits() <= kTailBits) return 0;
+  // log y_i = log T_0 + log i! - log prod_{j<i} (D + 2j + 2), and
+  // prod_{j<i} (D + 2j + 2) = 2^i Gamma(D/2 + 1 + i) / Gamma(D/2 + 1).
+  long exponent = 0;
+  const double mantissa = mpz_get_d_2exp(&exponent, firstTerm.get());
+  const double logT0 = std::log(mantissa) + static_cast<double>(exponent) * std::log(2.0);
+  const double h = static_cast<double>(shape.eulerDivisor) / 2 + 1;
+  auto logY = [&](std::int64_t i) {
+    const auto x = static_cast<double>(i);
+    return logT0 + std::lgamma(x + 1) - x * std::log(2.0) - std::lgamma(h + x) + std::lgamma(h);
+  };
+  const double target = 80 * std::log(2.0);
+  // y_i falls with i; the first i with log y_i < target, by bisection.
+  std::int64_t lo = 0, hi = static_cast<std::int64_t>(firstTerm.Bits());
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (logY(mid) < target) hi = mid; else lo = mid + 1;
+  }
+  return lo;
 }
 
 PassTail RunPassTail(const SeriesShape& shape, std::int64_t j, Word128 term, std::int32_t startLimb,

@@ -34,8 +34,10 @@ class PassScanner {
   // default is far wider than the proven error, smaller ones are refused.
   explicit PassScanner(const SeriesShape& shape, long double relativeMargin = kDefaultMargin);
 
-  // Follows the passes from pass c, where T_c = x and s = startLimb.
-  PassScan Scan(std::int64_t c, const BigInteger& x, std::int32_t startLimb) const;
+  // Follows the passes from pass c, where T_c = x and s = startLimb. With
+  // stopAt >= 0 the scan ends there instead (as Tail when T_stopAt < 2^91 is
+  // proven and the passes before it were compared, as Undecided otherwise).
+  PassScan Scan(std::int64_t c, const BigInteger& x, std::int32_t startLimb, std::int64_t stopAt = -1) const;
 
   // The smallest relative gap |y / B^(t-s) - 1| met by this scanner's
   // comparisons: shows how close a count comes to needing an exact value.
@@ -54,8 +56,14 @@ class PassScanner {
   const SeriesShape& shape_;
   long double margin_;
   std::vector<Scaled> powers_;  // B^k, k = 0 .. t
+  std::vector<long double> inversePowers_;  // 1 / f of each
   mutable long double closest_ = 1e30L;
 };
+
+// A pass from which the tail can start, from the sizes alone: the first i
+// with y_i below about 2^80, by log-gamma. Only an estimate; Scan with
+// stopAt checks it.
+std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& firstTerm);
 
 __extension__ typedef unsigned __int128 Word128;
 
