@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "pty_job.h"
@@ -32,9 +31,12 @@ std::string Trimmed(const VtermScreen& screen, int row) {
   return text;
 }
 
+// HH:MM:SS
 bool IsTimeStamp(const std::string& text) {
-  static const std::regex pattern("[0-9]{2}:[0-9]{2}:[0-9]{2}");
-  return std::regex_match(text, pattern);
+  if (text.size() != 8) return false;
+  for (std::size_t i = 0; i < 8; ++i)
+    if (i % 3 == 2 ? text[i] != ':' : (text[i] < '0' || text[i] > '9')) return false;
+  return true;
 }
 
 std::string Describe(std::optional<int> status) {
