@@ -5,6 +5,9 @@
 // compared after every key with what it must show: the line from its start
 // position on, wrapped at column 80, scrolled up as far as the line has ever
 // reached, everything else as it was, every cell in the program's colours.
+// The keys come from the input bytes either through a plain mapping that
+// reaches every key directly, or as a terminal sends them, through the key
+// decoder.
 
 #include <algorithm>
 #include <array>
@@ -21,6 +24,7 @@
 #include "console/model_console.h"
 #include "console/screen_renderer.h"
 #include "console/standard_streams.h"
+#include "console/terminal/key_decoder.h"
 #include "dialogue/entry.h"
 #include "dialogue/line_editor.h"
 #include "fuzz/fuzz_check.h"
@@ -58,6 +62,18 @@ std::vector<Key> KeysFrom(const std::uint8_t* data, std::size_t size) {
     }
   }
   return keys;
+}
+
+// The bytes as a terminal's, decoded; what the decoder refuses is no key.
+std::vector<Key> DecodedKeys(const std::uint8_t* data, std::size_t size) {
+  tarnovik::KeyDecoder decoder;
+  decoder.Push({reinterpret_cast<const char*>(data), size});
+  std::vector<Key> keys;
+  for (;;) {
+    const tarnovik::DecodeStep step = decoder.Next(true);
+    if (step.status == tarnovik::DecodeStep::Status::Empty) return keys;
+    if (step.status == tarnovik::DecodeStep::Status::Key) keys.push_back(step.key);
+  }
 }
 
 bool Places(const Key& key, const EntryLine& before) {
@@ -268,8 +284,9 @@ void RunEditLine(std::vector<Key> keys, ScreenPosition start) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tarnovik::fuzz::SetCurrentInput(data, size);
   if (size < 2) return 0;
-  const ScreenPosition start{data[0] % Screen::kScrollRows + 1, data[1] % (Screen::kColumns + 1) + 1};
-  std::vector<Key> keys = KeysFrom(data + 2, size - 2);
+  // The first byte: its top bit chooses the decoder, the rest the start row.
+  const ScreenPosition start{(data[0] & 0x7F) % Screen::kScrollRows + 1, data[1] % (Screen::kColumns + 1) + 1};
+  std::vector<Key> keys = (data[0] & 0x80) ? DecodedKeys(data + 2, size - 2) : KeysFrom(data + 2, size - 2);
 
   EntryLine line;
   for (const Key& key : keys) {
