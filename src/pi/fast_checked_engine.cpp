@@ -55,9 +55,14 @@ std::optional<EulerLosses> RecoverLosses(const SeriesShape& shape, const Residue
     const auto v = scaled - static_cast<SignedWord128>(loss);
     const std::optional<SignedWord128> k = RoundChecked(v, 64, static_cast<SignedWord128>(1) << 25, fail);
     if (!k) return std::nullopt;
-    // |k| < 2^21: machine words do.
+    // d frac lies in [0, d) and e_i in [0, 2i) with 2i < d, so k lies in
+    // (-d, d]: the residue is k, k + d or 0 without a division.
     const auto sd = static_cast<std::int64_t>(d);
-    const auto residue = static_cast<std::uint64_t>(((static_cast<std::int64_t>(*k) % sd) + sd) % sd);
+    auto kk = static_cast<std::int64_t>(*k);
+    if (kk < 0) kk += sd;
+    if (kk >= sd) kk -= sd;
+    if (kk < 0 || kk >= sd) return std::nullopt;
+    const auto residue = static_cast<std::uint64_t>(kk);
     out.lossSum += loss;
     loss = NextLoss(shape, i, loss, residue);
   }

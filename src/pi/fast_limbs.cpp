@@ -7,10 +7,16 @@
 namespace tarnovik {
 
 std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t top) {
-  BigInteger value, modulus;
+  BigInteger value;
   mpz_mul_ui(value.get(), sum.get(), 4);
-  mpz_ui_pow_ui(modulus.get(), kBase, static_cast<unsigned long>(top));
-  mpz_fdiv_r(value.get(), value.get(), modulus.get());
+  // The modulus only matters when 4 * sum has more than 4 * top digits; the
+  // digit count errs by at most one upwards, so a short value needs no
+  // division.
+  if (mpz_sgn(value.get()) < 0 || mpz_sizeinbase(value.get(), 10) > 4 * static_cast<std::size_t>(top)) {
+    BigInteger modulus;
+    mpz_ui_pow_ui(modulus.get(), kBase, static_cast<unsigned long>(top));
+    mpz_fdiv_r(value.get(), value.get(), modulus.get());
+  }
 
   // Four decimal digits a limb; GMP's conversion to decimal is subquadratic.
   std::string digits(mpz_sizeinbase(value.get(), 10) + 2, '\0');
