@@ -1,0 +1,46 @@
+// The long sweep, outside the default test run: every count from 3001 to
+// 10000 and random counts up to 131055, both engines against the
+// step-by-step evaluation. Run with: ctest -C Long -L long
+
+#include <cstdint>
+#include <iostream>
+#include <random>
+
+#include "fast_test_support.h"
+
+namespace tarnovik {
+namespace {
+
+constexpr std::int32_t kSliceCounts = 250;
+
+class LongEveryCountTest : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(LongEveryCountTest, EnginesMatchStepByStep) {
+  const std::int32_t first = 3001 + GetParam() * kSliceCounts;
+  for (std::int32_t digits = first; digits < first + kSliceCounts && digits <= 10000; ++digits) {
+    ExpectEnginesMatch(digits);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, LongEveryCountTest, ::testing::Range(0, 28));
+
+// Five random counts a shard from 10001 to 131055, the seed printed.
+class LongRandomTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongRandomTest, EnginesMatchStepByStep) {
+  const unsigned seed = std::random_device{}();
+  std::cout << "seed " << seed << "\n";
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::int32_t> count(10001, 131055);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectEnginesMatch(count(random));
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, LongRandomTest, ::testing::Range(0, 6));
+
+}  // namespace
+}  // namespace tarnovik
