@@ -1,7 +1,5 @@
 #include "console/terminal/raw_mode.h"
 
-#include <algorithm>
-
 namespace tarnovik {
 
 termios RawTermios(const termios& saved) {
@@ -15,12 +13,6 @@ termios RawTermios(const termios& saved) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
-}
-
-bool SameTermios(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 }  // namespace tarnovik

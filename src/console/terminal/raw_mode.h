@@ -10,8 +10,4 @@ namespace tarnovik {
 
 termios RawTermios(const termios& saved);
 
-// Whether two settings are the same in every field the terminal keeps
-// (flags, control characters, speeds).
-bool SameTermios(const termios& a, const termios& b);
-
 }  // namespace tarnovik
