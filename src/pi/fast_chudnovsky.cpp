@@ -29,7 +29,7 @@ struct Run {
 constexpr unsigned long kA = 13591409;
 constexpr unsigned long kB = 545140134;
 constexpr unsigned long kC3Over24 = 10939058860032000UL;  // 640320^3 / 24
-constexpr std::int64_t kThreadTerms = 256;
+constexpr std::int64_t kThreadTerms = 1024;
 
 // needP: whether the caller uses P of this run; the top and the right edge do not.
 void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run& out) {
@@ -92,7 +92,7 @@ BigInteger QuarterPiTimesPowerOfBase(std::int32_t top, ThreadBudget* budget) {
   Run run;
   BigInteger root;
   RunBoth(
-      budget, nb > 20000, [&] { Split(0, terms, false, budget, run); },
+      budget, nb > 60000, [&] { Split(0, terms, false, budget, run); },
       [&] {
         mpz_set_ui(root.get(), 10005);
         mpz_mul_2exp(root.get(), root.get(), 2 * bits);

@@ -8,7 +8,7 @@ namespace tarnovik {
 namespace {
 
 constexpr std::int64_t kLeafPasses = 32;
-constexpr std::int64_t kThreadPasses = 2048;
+constexpr std::int64_t kThreadPasses = 4096;
 constexpr int kFakeDivisorShift = 96;
 
 // f * c / 2^(e - eChild), reduced modulo 2^eChild: the child's fraction.
