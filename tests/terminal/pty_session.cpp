@@ -20,6 +20,42 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The child's shell: runs `path` as a foreground job and waits for it; at a
+// stop it takes the terminal back, reports the terminal's settings and waits
+// for the word to continue the job. Ends with the job's status (a signal as
+// 128 + its number).
+[[noreturn]] void RunAsJob(const char* path, char* const argv[], char* const envp[], int reports, int foreground) {
+  ::signal(SIGTTOU, SIG_IGN);
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    ::close(reports);
+    ::close(foreground);
+    ::execve(path, argv, envp);
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(STDIN_FILENO, job);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) != job) ::_exit(125);
+    if (WIFSTOPPED(status)) {
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+      termios settings{};
+      ::tcgetattr(STDIN_FILENO, &settings);
+      if (::write(reports, &settings, sizeof settings) != sizeof settings) ::_exit(124);
+      char go;
+      if (::read(foreground, &go, 1) != 1) ::_exit(123);
+      ::tcsetpgrp(STDIN_FILENO, job);
+      ::kill(-job, SIGCONT);
+      continue;
+    }
+    ::_exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+  }
+}
+
 }  // namespace
 
 PtySession::PtySession(const std::string& program, PtyOptions options) {
@@ -42,6 +78,10 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
   std::string path = program;
   char* argv[] = {path.data(), nullptr};
 
+  int reportFds[2] = {-1, -1};
+  int foregroundFds[2] = {-1, -1};
+  if (options.jobControl && (::pipe(reportFds) != 0 || ::pipe(foregroundFds) != 0))
+    throw std::runtime_error("pipe failed");
   // A child that has gone must not take the test with it.
   ::signal(SIGPIPE, SIG_IGN);
   pid_ = ::fork();
@@ -67,6 +107,11 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
       ::close(inputFds[1]);
     }
     ::signal(SIGPIPE, SIG_DFL);
+    if (options.jobControl) {
+      ::close(reportFds[0]);
+      ::close(foregroundFds[1]);
+      RunAsJob(path.c_str(), argv, envp.data(), reportFds[1], foregroundFds[0]);
+    }
     ::execve(path.c_str(), argv, envp.data());
     ::_exit(127);
   }
@@ -79,7 +124,38 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
     stdinPipe_ = inputFds[1];
     ::fcntl(stdinPipe_, F_SETFD, FD_CLOEXEC);
   }
+  if (options.jobControl) {
+    ::close(reportFds[1]);
+    ::close(foregroundFds[0]);
+    stopReports_ = reportFds[0];
+    foreground_ = foregroundFds[1];
+  }
   screen_.emplace(options.rows, options.columns);
+}
+
+void PtySession::SignalJob(int signal) {
+  const pid_t job = ::tcgetpgrp(master_);
+  if (job > 0) ::kill(-job, signal);
+}
+
+std::optional<termios> PtySession::WaitForStop(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    pollfd report{stopReports_, POLLIN, 0};
+    if (::poll(&report, 1, 10) == 1) {
+      termios settings{};
+      if (::read(stopReports_, &settings, sizeof settings) != sizeof settings) return std::nullopt;
+      for (int i = 0; i < 10; ++i) Pump(10);
+      return settings;
+    }
+    Pump(10);
+  }
+  return std::nullopt;
+}
+
+void PtySession::Continue() {
+  const char go = 'f';
+  if (::write(foreground_, &go, 1) != 1) return;
 }
 
 PtySession::~PtySession() {
@@ -91,6 +167,8 @@ PtySession::~PtySession() {
   if (slave_ >= 0) ::close(slave_);
   if (stdoutPipe_ >= 0) ::close(stdoutPipe_);
   if (stdinPipe_ >= 0) ::close(stdinPipe_);
+  if (stopReports_ >= 0) ::close(stopReports_);
+  if (foreground_ >= 0) ::close(foreground_);
 }
 
 void PtySession::CloseInput() {

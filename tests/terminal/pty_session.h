@@ -26,6 +26,10 @@ struct PtyOptions {
   // No terminal at all: a session of its own without a controlling
   // terminal, standard input, output and error all pipes.
   bool noTerminal = false;
+  // Run as a job of a small shell of the test's own: in a process group of
+  // its own in the foreground, so that SIGTSTP stops it, the shell taking
+  // the terminal back while it is stopped.
+  bool jobControl = false;
 };
 
 class PtySession {
@@ -54,6 +58,11 @@ class PtySession {
   void Resize(int rows, int columns);
   void Signal(int signal);
   void HangUp();  // closes the terminal's master side
+  // With jobControl: the signal to the job; the terminal's settings while the
+  // job is stopped, or nothing if it does not stop in time; "fg".
+  void SignalJob(int signal);
+  std::optional<termios> WaitForStop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  void Continue();
 
   VtermScreen& screen() { return *screen_; }
   const std::string& Output() const { return output_; }           // all the terminal received
@@ -67,6 +76,8 @@ class PtySession {
   int slave_ = -1;
   int stdoutPipe_ = -1;
   int stdinPipe_ = -1;
+  int stopReports_ = -1;  // the shell's: settings at each stop
+  int foreground_ = -1;   // to the shell: continue the job
   pid_t pid_ = -1;
   bool exited_ = false;
   termios before_{};

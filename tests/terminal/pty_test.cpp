@@ -460,6 +460,37 @@ TEST_F(TerminalRunTest, ContinuedAfterAStopTheScreenIsDrawnAnew) {
   ASSERT_TRUE(session.WaitForRow(4, "pi=3."));
 }
 
+TEST_F(TerminalRunTest, StoppedByCtrlZTheTerminalIsAsFoundAndComesBackOnContinue) {
+  PtyOptions options;
+  options.jobControl = true;
+  PtySession& session = StartAtEntry(options);
+  const VtermScreen& screen = session.screen();
+  session.Type("12");
+  ASSERT_TRUE(session.WaitForRow(1, kPrompt + "12"));
+  session.SignalJob(SIGTSTP);
+  const std::optional<termios> whileStopped = session.WaitForStop();
+  ASSERT_TRUE(whileStopped.has_value()) << "the job did not stop";
+  EXPECT_TRUE(testing::SameSettings(*whileStopped, session.SettingsAtStart()))
+      << "stopped " << testing::DescribeSettings(*whileStopped) << "\nbefore  "
+      << testing::DescribeSettings(session.SettingsAtStart());
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorRow(), 2);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  session.screen().Feed("\x1b[0m\x1b[2J\x1b[H[1]+  Stopped\r\n$ fg\r\n");  // what a shell shows
+  session.Continue();
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) {
+    return Trimmed(s, 1) == kPrompt + "12" && s.CursorVisible() && s.CursorColumn() == 20;
+  })) << Trimmed(screen, 1);
+  ExpectRedRows(screen, 1, 25);
+  EXPECT_EQ(Trimmed(screen, 2), "");
+  EXPECT_EQ(session.Settings().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  session.Type("3\r");  // 123 digits: three rows of groups
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 9)); }));
+  session.Type(" ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  ExpectLeftAsFound(session, 10);
+}
+
 TEST_F(TerminalRunTest, TerminalThatGoesAwayEndsTheRun) {
   PtySession& session = StartAtEntry();
   session.HangUp();
