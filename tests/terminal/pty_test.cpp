@@ -245,17 +245,27 @@ TEST_F(TerminalRunTest, CtrlCAndCtrlBackslashInterruptTheEntry) {
     const VtermScreen& screen = session.screen();
     session.Type("12");
     ASSERT_TRUE(session.WaitForRow(1, kPrompt + "12"));
-    session.Type(key);
+    // Keys typed behind the break are thrown away, unread; one key typed
+    // once the report waits ends the run.
+    session.Type(key + "zz\x1b[A");
     ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey)) << Trimmed(screen, 2);
     EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12*Unterbrochen*");
-    // Keys typed before the report's wait are thrown away; one key after it
-    // ends the run.
     session.Settle();
+    int status = 0;
+    EXPECT_EQ(::waitpid(session.Pid(), &status, WNOHANG), 0) << "a key typed ahead ended the wait";
     session.Type("\r");
     EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
     EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12*Unterbrochen*");
     ExpectLeftAsFound(session, 3);
   }
+}
+
+TEST_F(TerminalRunTest, SecondKeyTypedAtTheTitleIsTheEntrysFirst) {
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
+  session.Type("\x1b[15~" "7");  // F5 ends the wait, the 7 stays queued
+  ASSERT_TRUE(session.WaitForRow(1, kPrompt + "7"));
+  EXPECT_EQ(Trimmed(session.screen(), 1), kPrompt + "7");
 }
 
 TEST_F(TerminalRunTest, CtrlBackslashAtAKeyWaitIsIgnored) {
