@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -140,6 +141,7 @@ void PtyJob::Pump(int timeoutMs) {
     if (n > 0) {
       output_.append(bytes, static_cast<std::size_t>(n));
       screen_->Feed({bytes, static_cast<std::size_t>(n)});
+      lastOutput_ = Clock::now();
     }
   }
   if (fds[1].revents & POLLIN) {
@@ -172,6 +174,31 @@ void PtyJob::Type(std::string_view bytes) {
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
+}
+
+bool PtyJob::TypeWhileReading(std::string_view bytes, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  const int flags = ::fcntl(master_, F_GETFL);
+  ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  std::size_t done = 0;
+  while (done < bytes.size() && state_ != State::Exited && Clock::now() < deadline) {
+    const ssize_t n = ::write(master_, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, 256));
+    if (n > 0) done += static_cast<std::size_t>(n);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    Pump(n > 0 ? 0 : 5);
+  }
+  ::fcntl(master_, F_SETFL, flags);
+  return done == bytes.size() || state_ == State::Exited;
+}
+
+bool PtyJob::WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  lastOutput_ = std::max(lastOutput_, Clock::now());
+  while (state_ != State::Exited && Clock::now() - lastOutput_ < quiet) {
+    if (Clock::now() >= deadline) return false;
+    Pump(10);
+  }
+  return true;
 }
 
 bool PtyJob::WaitFor(const std::function<bool(const VtermScreen&)>& done, std::chrono::milliseconds timeout) {

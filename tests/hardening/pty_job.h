@@ -39,6 +39,12 @@ class PtyJob {
   PtyJob& operator=(const PtyJob&) = delete;
 
   void Type(std::string_view bytes);
+  // Types all of `bytes` while reading the program's output, so that neither
+  // side can block the other however much there is; false if not done in time.
+  bool TypeWhileReading(std::string_view bytes, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Waits until the program has written nothing for `quiet`, counted from
+  // the call at the earliest, or has ended.
+  bool WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout = std::chrono::seconds(60));
   bool WaitFor(const std::function<bool(const VtermScreen&)>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
   bool WaitForRow(int row, std::string_view begins, std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -77,6 +83,7 @@ class PtyJob {
   std::optional<VtermScreen> screen_;
   std::string output_;
   std::string pipeOutput_;
+  std::chrono::steady_clock::time_point lastOutput_ = std::chrono::steady_clock::now();
 };
 
 std::string DescribeSettings(const termios& t);

@@ -1,0 +1,189 @@
+// tarnovik_terminal_soak: random byte streams typed into tarnovik on a
+// pseudo-terminal, as a user at a terminal might type or paste them. Every
+// run must end with status 0 (a few Ctrl+C typed afterwards end whatever the
+// stream left it waiting for), give the terminal back as it was found, and
+// leave on the terminal exactly the screen that the same keystrokes leave in
+// the in-memory model of the program: each cell's character, every cell in
+// the program's colours, time stamps apart.
+//
+//   tarnovik_terminal_soak --program PATH [--streams N] [--seed S] [--only I]
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/end_of_run.h"
+#include "console/memory_console.h"
+#include "console/terminal/key_decoder.h"
+#include "dialogue/main_sequence.h"
+#include "pty_job.h"
+#include "soak/stream_maker.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tarnovik::hardening::JobOptions;
+using tarnovik::hardening::PtyJob;
+using tarnovik::testing::VtermScreen;
+
+constexpr int kEndingKeys = 4;  // Ctrl+C: into the entry, interrupted, the report's wait, spare
+
+// The screen the keystrokes leave in the model, its clock at 12:00:00.
+tarnovik::Screen ModelScreen(const std::string& stream) {
+  tarnovik::KeyDecoder decoder;
+  decoder.Push(stream);
+  std::vector<tarnovik::Key> keys;
+  for (;;) {
+    const tarnovik::DecodeStep step = decoder.Next(true);
+    if (step.status == tarnovik::DecodeStep::Status::Empty) break;
+    if (step.status == tarnovik::DecodeStep::Status::Key) keys.push_back(step.key);
+  }
+  tarnovik::MemoryConsole console;
+  console.SetClock({12, 0, 0, 0});
+  console.keys().Type(keys);
+  for (int i = 0; i < kEndingKeys; ++i) console.keys().Type({tarnovik::Key::Char(tarnovik::KeyChar::CtrlC)});
+  tarnovik::InstallConsole(&console);
+  tarnovik::SetEndRunThrows(true);
+  try {
+    tarnovik::RunMainSequence(console);
+  } catch (const tarnovik::RunEnded&) {
+  }
+  tarnovik::InstallConsole(nullptr);
+  return console.screen();
+}
+
+bool TimeStampAt(std::string_view text) {
+  if (text.size() < 8) return false;
+  for (std::size_t i = 0; i < 8; ++i)
+    if (i % 3 == 2 ? text[i] != ':' : (text[i] < '0' || text[i] > '9')) return false;
+  return true;
+}
+
+std::string CellText(const VtermScreen& screen, int row, int column) {
+  const char32_t c = screen.Cell(row, column).character;
+  return c == 0 ? " " : tarnovik::testing::Utf8Of(c);
+}
+
+// What is wrong with the screen the terminal shows, if anything.
+std::optional<std::string> CompareScreens(const VtermScreen& terminal, const tarnovik::Screen& model) {
+  for (int row = 1; row <= tarnovik::Screen::kRows; ++row) {
+    const std::string modelRow = model.RowText(row);
+    const bool stamp = modelRow.rfind("12:00:00" + std::string(72, ' '), 0) == 0;
+    std::string shown;
+    for (int column = 1; column <= tarnovik::Screen::kColumns; ++column) {
+      const std::string cell = CellText(terminal, row, column);
+      shown += cell;
+      const tarnovik::testing::VtermCell colours = terminal.Cell(row, column);
+      if (colours.foreground != 10 || colours.background != 1)
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + " is colour " +
+               std::to_string(colours.foreground) + " on " + std::to_string(colours.background);
+      if (stamp && column <= 8) continue;
+      const std::string want = tarnovik::Cp437ToUtf8(modelRow.substr(static_cast<std::size_t>(column - 1), 1));
+      if (cell != want)
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + ": the terminal shows \"" +
+               terminal.RowText(row) + "\", the model \"" + tarnovik::Cp437ToUtf8(modelRow) + "\"";
+    }
+    if (stamp && !TimeStampAt(shown)) return "row " + std::to_string(row) + " shows no time stamp: " + shown;
+  }
+  return std::nullopt;
+}
+
+std::string Escaped(const std::string& bytes, std::size_t most) {
+  std::string s;
+  for (std::size_t i = 0; i < bytes.size() && i < most; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    char hex[8];
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      s += static_cast<char>(c);
+    } else {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += hex;
+    }
+  }
+  return bytes.size() > most ? s + "..." : s;
+}
+
+std::optional<std::string> RunOnce(const std::string& program, const std::string& stream) {
+  PtyJob job(program, JobOptions{});
+  if (!job.WaitForRow(23, "              ... weiter mit beliebiger Taste", 20s)) return "no title screen";
+  if (!job.TypeWhileReading(stream)) return "the stream could not be typed";
+  for (int i = 0; i < kEndingKeys && job.CurrentState() != PtyJob::State::Exited; ++i) {
+    // Quiet for longer than the report's pause before its key wait.
+    if (!job.WaitForQuiet(400ms)) return "still writing after a minute";
+    if (job.CurrentState() == PtyJob::State::Exited) break;
+    job.Type("\x03");
+  }
+  const std::optional<int> status = job.WaitForExit(20s);
+  if (!status) return "did not end";
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    return WIFSIGNALED(*status) ? std::string("ended by ") + strsignal(WTERMSIG(*status))
+                                : "exit status " + std::to_string(WEXITSTATUS(*status));
+  if (!tarnovik::hardening::SameSettings(job.Settings(), job.SettingsAtStart()))
+    return "terminal settings not put back: " + tarnovik::hardening::DescribeSettings(job.Settings());
+  VtermScreen& screen = job.screen();
+  if (!screen.CursorVisible()) return "cursor left hidden";
+  if (screen.CursorShape() != VTERM_PROP_CURSORSHAPE_BLOCK) return "cursor shape not put back";
+  if (job.Output().find("\x1b[?1049") != std::string::npos) return "alternate screen used";
+  if (auto problem = CompareScreens(screen, ModelScreen(stream))) return problem;
+  const int row = screen.CursorRow();
+  screen.Feed("$");
+  if (screen.Cell(row, 1).background != -1 || screen.Cell(row, 1).foreground != -1) return "colours not reset";
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program;
+  std::uint64_t streams = 20, seed = 0;
+  std::optional<std::uint64_t> only;
+  bool seeded = false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i], value = argv[i + 1];
+    if (option == "--program") program = value;
+    else if (option == "--streams") streams = std::stoull(value);
+    else if (option == "--seed") seed = std::stoull(value), seeded = true;
+    else if (option == "--only") only = std::stoull(value);
+    else {
+      std::fprintf(stderr, "unknown option %s\n", option.c_str());
+      return 2;
+    }
+  }
+  if (program.empty()) {
+    std::fprintf(stderr, "usage: %s --program PATH [--streams N] [--seed S] [--only I]\n", argv[0]);
+    return 2;
+  }
+  if (!seeded) seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  ::signal(SIGPIPE, SIG_IGN);
+  std::printf("terminal soak: seed %llu, %llu streams\n", static_cast<unsigned long long>(seed),
+              static_cast<unsigned long long>(only ? 1 : streams));
+  std::fflush(stdout);
+  const auto started = std::chrono::steady_clock::now();
+  std::uint64_t passed = 0, failed = 0;
+  for (std::uint64_t index = only ? *only : 0; index < (only ? *only + 1 : streams); ++index) {
+    tarnovik::soak::Random random = tarnovik::soak::StreamRandom(seed, index);
+    const std::string stream = tarnovik::soak::MakeStream(random, 12);
+    if (const auto problem = RunOnce(program, stream)) {
+      ++failed;
+      std::printf("stream %llu (%zu bytes): FAILED: %s\n  typed: \"%s\"\n", static_cast<unsigned long long>(index),
+                  stream.size(), problem->c_str(), Escaped(stream, 400).c_str());
+      std::fflush(stdout);
+    } else {
+      ++passed;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("terminal soak: seed %llu: %llu streams in %.1f s: %llu passed, %llu failed\n",
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(passed + failed), seconds,
+              static_cast<unsigned long long>(passed), static_cast<unsigned long long>(failed));
+  return failed == 0 ? 0 : 1;
+}
