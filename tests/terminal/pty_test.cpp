@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "pty_session.h"
@@ -38,9 +37,14 @@ std::string Trimmed(const VtermScreen& screen, int row) {
   return text;
 }
 
+// hh:mm:ss
 bool IsTimeStamp(const std::string& text) {
-  static const std::regex pattern("[0-9]{2}:[0-9]{2}:[0-9]{2}");
-  return std::regex_match(text, pattern);
+  if (text.size() != 8) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const bool colon = i == 2 || i == 5;
+    if (colon ? text[i] != ':' : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
 }
 
 int ExitCode(std::optional<int> status) {
