@@ -47,6 +47,7 @@ class Tree {
     std::int64_t lo, hi;
     std::unique_ptr<Node> left, right;
     BigInteger p, m;
+    std::size_t pShift = 0;            // along the left spine P is p * 2^pShift, cut
     std::size_t pBits = 0, mBits = 0;  // upper bounds on the bit lengths
     std::size_t e = 0;                 // precision of the node's fraction
   };
@@ -95,9 +96,11 @@ class Tree {
 
   // The remainder tree multiplies by P of right children and M of left
   // children only. A node's P is thus needed when it is a right child or its
-  // parent's P is needed, its M when it is a left child or its parent's M is;
-  // the root needs neither exactly (RootFraction uses the top bits of P).
-  void Products(Node& node, bool needP, bool needM) {
+  // parent's P is needed, its M when it is a left child or its parent's M is.
+  // Along the left spine, root included, neither is needed exactly; there P
+  // is kept to its top keep bits only, for the root's division, and formed
+  // here, beside the rest of the tree, rather than after it.
+  void Products(Node& node, bool needP, bool needM, std::size_t keep) {
     if (!node.left) {
       mpz_set_ui(node.p.get(), 1);
       mpz_set_ui(node.m.get(), 1);
@@ -105,28 +108,32 @@ class Tree {
         MultiplyByDivisor(node.p, i);
         mpz_mul_ui(node.m.get(), node.m.get(), SeriesShape::PassFactor(i));
       }
+      if (!needP) Cut(node.p, node.pShift, keep);
       return;
     }
     const bool big = node.hi - node.lo >= kThreadPasses;
     RunBoth(
-        budget_, big, [&] { Products(*node.left, needP, true); }, [&] { Products(*node.right, true, needM); });
+        budget_, big, [&] { Products(*node.left, needP, true, keep); },
+        [&] { Products(*node.right, true, needM, keep); });
     RunBoth(
         budget_, big,
         [&] {
-          if (needP) mpz_mul(node.p.get(), node.left->p.get(), node.right->p.get());
+          if (needP) {
+            mpz_mul(node.p.get(), node.left->p.get(), node.right->p.get());
+          } else {
+            BigInteger right = node.right->p;
+            std::size_t rightShift = 0;
+            Cut(right, rightShift, keep);
+            mpz_mul(node.p.get(), node.left->p.get(), right.get());
+            node.pShift = node.left->pShift + rightShift;
+            Cut(node.p, node.pShift, keep);
+          }
         },
         [&] {
           if (needM) mpz_mul(node.m.get(), node.left->m.get(), node.right->m.get());
         });
   }
 
-  // The top bits of P along the left spine, whose exact P is never formed:
-  // P ~ top * 2^shift with top of about keep bits, within a factor
-  // (1 - 2^-(keep - 8)) of P.
-  struct TopBits {
-    BigInteger top;
-    std::size_t shift = 0;
-  };
   static void Cut(BigInteger& x, std::size_t& shift, std::size_t keep) {
     const std::size_t bits = x.Bits();
     if (bits > keep) {
@@ -134,41 +141,31 @@ class Tree {
       shift += bits - keep;
     }
   }
-  TopBits TopOfP(const Node& node, std::size_t keep) {
-    TopBits out;
-    if (!node.left) {
-      out.top = node.p;
-    } else {
-      TopBits left = TopOfP(*node.left, keep);
-      BigInteger right = node.right->p;
-      std::size_t rightShift = 0;
-      Cut(right, rightShift, keep);
-      mpz_mul(out.top.get(), left.top.get(), right.get());
-      out.shift = left.shift + rightShift;
-    }
-    Cut(out.top, out.shift, keep);
-    return out;
-  }
 
-  // frac(T_0 / P) * 2^e for the root, within 4 units. Each cut of TopOfP
-  // lowers P by a factor of at least 1 - 2^-(keep-1), and there are fewer than
-  // 64 of them (two a level), so the true quotient exceeds the one computed
-  // from the top bits by a factor below 1 + 2^-(keep-8): with keep 8 bits
-  // beyond the quotient's length, less than one unit.
-  BigInteger RootFraction(const Node& root, const BigInteger& firstTerm) {
+  // How many top bits of the root's P the division needs: the quotient's
+  // length and 72 more.
+  std::size_t RootKeep(const Node& root, const BigInteger& firstTerm) const {
     std::size_t lowBits = 0;  // P >= 2^lowBits
     for (std::int64_t i = root.lo; i < root.hi; ++i) lowBits += DivisorBits(i) - 1;
     const std::size_t quotientBits = firstTerm.Bits() + (root.e > lowBits ? root.e - lowBits : 0) + 1;
-    const std::size_t keep = quotientBits + 72;
-    TopBits p = TopOfP(root, keep);
+    return quotientBits + 72;
+  }
+
+  // frac(T_0 / P) * 2^e for the root, within 4 units, from P's top bits
+  // p * 2^pShift. Each cut lowers P by a factor of at least 1 - 2^-(keep-1),
+  // and there are fewer than 64 of them (two a level), so the true quotient
+  // exceeds the one computed from the top bits by a factor below
+  // 1 + 2^-(keep-8): with keep 72 bits beyond the quotient's length, by less
+  // than one unit.
+  BigInteger RootFraction(const Node& root, const BigInteger& firstTerm) const {
     BigInteger f;
-    // floor(T_0 2^e / (top 2^shift)); a shift beyond e divides T_0 instead.
-    if (root.e >= p.shift) {
-      mpz_mul_2exp(f.get(), firstTerm.get(), root.e - p.shift);
+    // floor(T_0 2^e / (p 2^pShift)); a shift beyond e divides T_0 instead.
+    if (root.e >= root.pShift) {
+      mpz_mul_2exp(f.get(), firstTerm.get(), root.e - root.pShift);
     } else {
-      mpz_tdiv_q_2exp(f.get(), firstTerm.get(), p.shift - root.e);
+      mpz_tdiv_q_2exp(f.get(), firstTerm.get(), root.pShift - root.e);
     }
-    mpz_fdiv_q(f.get(), f.get(), p.top.get());
+    mpz_fdiv_q(f.get(), f.get(), root.p.get());
     mpz_fdiv_r_2exp(f.get(), f.get(), root.e);
     return f;
   }
@@ -289,7 +286,7 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const BigInte
   out.fractions.resize(static_cast<std::size_t>(j));
   Tree tree(shape, j, budget);
   std::unique_ptr<Tree::Node> root = tree.Build(0, j + 1);
-  tree.Products(*root, false, false);
+  tree.Products(*root, false, false, tree.RootKeep(*root, firstTerm));
   const BigInteger f = tree.RootFraction(*root, firstTerm);
   tree.Fractions(*root, f, out);
   return out;

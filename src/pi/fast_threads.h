@@ -1,40 +1,60 @@
 #pragma once
-// A budget of worker threads shared by one evaluation. Work is split into
-// independent halves; a half runs on a new thread only when a thread is free
-// and the work is large enough to pay for starting one, otherwise in the
-// caller. What is computed never depends on where it runs.
+// The worker threads of one evaluation. Work is split into independent
+// halves: RunBoth offers the first half to the workers and runs the second
+// itself; if no worker has taken the first half by then, the caller runs it
+// too, and while it waits for a worker's half it helps with other offered
+// work. Halves are offered at every level of the trees, so idle workers find
+// work wherever it is left. What is computed never depends on where it runs.
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
-#include <utility>
+#include <vector>
 
 namespace tarnovik {
 
 class ThreadBudget {
  public:
-  // threads: how many threads may run at once, the caller's own included.
-  explicit ThreadBudget(int threads) : spare_(threads > 1 ? threads - 1 : 0) {}
+  // threads: how many threads may work at once, the caller's own included.
+  // The workers start with the first half offered, so an evaluation that
+  // never offers one starts no thread.
+  explicit ThreadBudget(int threads) : workers_(threads > 1 ? threads - 1 : 0) {}
+  ~ThreadBudget();
+  ThreadBudget(const ThreadBudget&) = delete;
+  ThreadBudget& operator=(const ThreadBudget&) = delete;
 
-  bool TryTake() {
-    int n = spare_.load(std::memory_order_relaxed);
-    while (n > 0)
-      if (spare_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) return true;
-    return false;
-  }
-  void Give() { spare_.fetch_add(1, std::memory_order_acq_rel); }
+  void RunBoth(const std::function<void()>& first, const std::function<void()>& second);
 
  private:
-  std::atomic<int> spare_;
+  struct Task {
+    const std::function<void()>* work;
+    std::atomic<bool> done{false};
+  };
+  void StartWorkers();
+  void WorkerLoop();
+  // Takes an offered task, or none; the lock must be held.
+  Task* TakeLocked();
+  void Run(Task* task);
+
+  const int workers_;
+  std::once_flag started_;
+  std::mutex mutex_;
+  std::condition_variable offered_;   // a task was offered, or the end came
+  std::condition_variable finished_;  // a task was done
+  std::deque<Task*> queue_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
 };
 
-// Runs first and second, side by side when worth it and a thread is free.
+// Runs first and second, side by side when worth it and there are workers.
 template <typename First, typename Second>
 void RunBoth(ThreadBudget* budget, bool worthIt, First&& first, Second&& second) {
-  if (budget != nullptr && worthIt && budget->TryTake()) {
-    std::thread worker([&] { first(); });
-    second();
-    worker.join();
-    budget->Give();
+  if (budget != nullptr && worthIt) {
+    budget->RunBoth(std::function<void()>(std::forward<First>(first)),
+                    std::function<void()>(std::forward<Second>(second)));
   } else {
     first();
     second();
