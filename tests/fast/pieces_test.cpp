@@ -17,6 +17,7 @@
 #include "pi/fast_memory.h"
 #include "pi/fast_pass_count.h"
 #include "pi/fast_residues.h"
+#include "pi/fast_threads.h"
 
 namespace tarnovik {
 namespace {
@@ -217,6 +218,25 @@ TEST(PassTailTest, MatchesBigIntegerPasses) {
     ASSERT_EQ(tail.passes, pass);
     ASSERT_EQ(tail.lastTerm, mpz_get_ui(t.get()));
     ASSERT_EQ(mpz_cmp(FromWord128(tail.sum).get(), sum.get()), 0);
+  }
+}
+
+// The worker pool: halves offered at every level of a deep recursion all run
+// exactly once, whatever the number of threads, and nested waits finish.
+TEST(ThreadBudgetTest, NestedHalvesRunExactlyOnce) {
+  for (int threads : {1, 2, 3, 8}) {
+    ThreadBudget budget(threads);
+    std::vector<int> hits(1 << 12, 0);
+    auto visit = [&](auto&& self, int lo, int hi) -> void {
+      if (hi - lo == 1) {
+        ++hits[static_cast<std::size_t>(lo)];
+        return;
+      }
+      const int mid = lo + (hi - lo) / 2;
+      RunBoth(&budget, hi - lo >= 4, [&] { self(self, lo, mid); }, [&] { self(self, mid, hi); });
+    };
+    visit(visit, 0, static_cast<int>(hits.size()));
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), static_cast<long>(hits.size())) << threads;
   }
 }
 
