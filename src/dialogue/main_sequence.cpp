@@ -19,7 +19,10 @@ constexpr int kRed = 4;
 
 void ShowTitleScreen(Console& console) {
   console.SetColours(kLightGreen, kRed);
+  // The first thing drawn is the red screen: nothing of the model's state
+  // before it reaches the terminal.
   console.Clear();
+  console.SetCursor(CursorShape::Hidden);
   // The line end after the last text, on row 24, scrolls the screen by one:
   // the texts end up one row above the rows they are printed on.
   console.MoveToRow(10);
@@ -44,7 +47,6 @@ void WaitForKey(Console& console) {
 
 void RunMainSequence(Console& console) {
   PiState state;
-  console.SetCursor(CursorShape::Hidden);
   ShowTitleScreen(console);
   WaitForKey(console);
   console.Clear();
