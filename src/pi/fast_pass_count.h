@@ -21,7 +21,7 @@ namespace tarnovik {
 struct PassScan {
   enum class Stop {
     Tail,       // T_index < 2^91 for sure: run the rest exactly from there
-    Undecided,  // the comparison after pass index is too close to call
+    Undecided,  // the comparison after pass index is too close to call, or stopAt was not reached
   };
   Stop stop = Stop::Tail;
   std::int64_t index = 0;      // the pass reached
