@@ -2,8 +2,6 @@
 // values of the step-by-step evaluation.
 
 #include <cstdint>
-#include <iostream>
-#include <random>
 #include <vector>
 
 #include "fast_test_support.h"
@@ -26,15 +24,13 @@ INSTANTIATE_TEST_SUITE_P(Slices, EveryCountTest, ::testing::Range(-11, 3001, 250
 
 // The counts of the table of sizes and passes and the edge cases around them:
 // 596..599 is where the last listed group first comes out too small, 5890
-// where it always does, 40000 where a limb of Sum reaches 10000 before the
-// final multiplication, 51227 the largest count of 32-bit intermediates.
+// where it always does (40000 and 51227 are with the large counts).
 class EdgeCountTest : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(EdgeCountTest, EnginesMatchStepByStep) { ExpectEnginesMatch(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, EdgeCountTest,
-                         ::testing::Values(0, 3, 10, 100, 596, 597, 598, 599, 1000, 5000, 5889, 5890, 20000,
-                                           40000, 51227));
+                         ::testing::Values(0, 3, 10, 100, 596, 597, 598, 599, 1000, 5000, 5889, 5890, 20000));
 
 TEST(SizesTableTest, PassesAndLastDivisor) {
   struct Row {
@@ -74,25 +70,11 @@ TEST(EvaluateSeriesTest, LeavesTheStepByStepState) {
   }
 }
 
-// Random counts up to 131055, in three groups that run side by side: many
-// small ones, some of medium size, a few large, since the step-by-step
-// reference grows with the square of the count. The seed is printed.
-void ExpectRandomCountsMatch(int howMany, std::int32_t low, std::int32_t high) {
-  const unsigned seed = std::random_device{}();
-  std::cout << "seed " << seed << " for counts " << low << " to " << high << "\n";
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<std::int32_t> count(low, high);
-  for (int i = 0; i < howMany; ++i) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    ExpectEnginesMatch(count(random));
-    if (::testing::Test::HasFailure()) return;
-  }
-}
-
+// Random counts: many small ones and some of medium size here, the large
+// ones with the large counts, since the step-by-step reference grows with the
+// square of the count.
 TEST(RandomCountTest, Small) { ExpectRandomCountsMatch(200, 3001, 4000); }
 TEST(RandomCountTest, Medium) { ExpectRandomCountsMatch(8, 4001, 20000); }
-TEST(RandomCountTest, Large) { ExpectRandomCountsMatch(1, 20001, 60000); }
-TEST(RandomCountTest, Largest) { ExpectRandomCountsMatch(1, 60001, 131055); }
 
 }  // namespace
 }  // namespace tarnovik

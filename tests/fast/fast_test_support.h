@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,19 @@ inline void ExpectEnginesMatch(std::int32_t digits) {
   FastEngineOptions many;
   many.threads = 4;
   ExpectSameOutcome(EvaluateFast(want.top, want.terms, many).series, want, what + ", fast engine, 4 threads");
+}
+
+// howMany random counts from low to high, the seed printed.
+inline void ExpectRandomCountsMatch(int howMany, std::int32_t low, std::int32_t high) {
+  const unsigned seed = std::random_device{}();
+  std::cout << "seed " << seed << " for counts " << low << " to " << high << "\n";
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::int32_t> count(low, high);
+  for (int i = 0; i < howMany; ++i) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectEnginesMatch(count(random));
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace tarnovik
