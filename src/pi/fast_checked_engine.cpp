@@ -19,9 +19,9 @@ constexpr Word128 kUnit = static_cast<Word128>(1) << 64;
 // Rounds v (in units of 2^-bits) to the nearest integer, or fails when v is
 // further than tolerance units from every integer.
 std::optional<SignedWord128> RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail) {
-  const SignedWord128 half = static_cast<SignedWord128>(1) << (bits - 1);
-  const SignedWord128 q = (v + half) >> bits;  // an arithmetic shift: the floor
-  const SignedWord128 distance = v - (q << bits);
+  const SignedWord128 one = static_cast<SignedWord128>(1) << bits;
+  const SignedWord128 q = (v + one / 2) >> bits;  // an arithmetic shift: the floor
+  const SignedWord128 distance = v - q * one;
   if (fail || distance > tolerance || distance < -tolerance) return std::nullopt;
   return q;
 }
