@@ -19,6 +19,10 @@
 #include "pi/fast_residues.h"
 #include "pi/fast_threads.h"
 
+// Under AddressSanitizer, an allocation that cannot be had must come back as
+// null, as it does without it, for the out-of-memory test below.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace tarnovik {
 namespace {
 
