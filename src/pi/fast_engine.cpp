@@ -1,5 +1,6 @@
 #include "pi/fast_engine.h"
 
+#include <stdexcept>
 #include <thread>
 
 #include "pi/fast_checked_engine.h"
@@ -21,8 +22,13 @@ FastOutcome EvaluateFast(std::int32_t top, std::int32_t terms, const FastEngineO
   CheckedEngineOptions checked;
   checked.threads = threads;
   checked.failChecks = options.failChecks;
-  if (std::optional<SeriesOutcome> outcome = EvaluateWithCheckedEngine(top, terms, checked))
-    return {std::move(*outcome), false};
+  // A failed check, or a broken internal invariant, hands the count to the
+  // exact engine.
+  try {
+    if (std::optional<SeriesOutcome> outcome = EvaluateWithCheckedEngine(top, terms, checked))
+      return {std::move(*outcome), false};
+  } catch (const std::logic_error&) {
+  }
   ExactEngineOptions exact;
   exact.threads = threads;
   return {EvaluateWithExactEngine(top, terms, exact), true};
