@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ void Send(int fd, Event e) {
 
 // The shell's side, after the fork: lead a session on the terminal, start
 // the program in the foreground in a group of its own, report on it.
-[[noreturn]] void RunShell(int slave, int events, int pipeWrite, const std::string& program) {
+[[noreturn]] void RunShell(int slave, int events, int pipeWrite, int input, const std::string& program) {
   ::setsid();
   ::ioctl(slave, TIOCSCTTY, 0);
   ::signal(SIGHUP, SIG_IGN);  // the shell outlives a hang-up long enough to report
@@ -43,11 +44,12 @@ void Send(int fd, Event e) {
     ::tcsetpgrp(slave, ::getpid());
     ::signal(SIGHUP, SIG_DFL);
     ::signal(SIGTTOU, SIG_DFL);
-    ::dup2(slave, STDIN_FILENO);
+    ::dup2(input >= 0 ? input : slave, STDIN_FILENO);
     ::dup2(pipeWrite >= 0 ? pipeWrite : slave, STDOUT_FILENO);
     ::dup2(slave, STDERR_FILENO);
     if (slave > STDERR_FILENO) ::close(slave);
     if (pipeWrite > STDERR_FILENO) ::close(pipeWrite);
+    if (input > STDERR_FILENO) ::close(input);
     ::close(events);
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
@@ -89,14 +91,23 @@ PtyJob::PtyJob(const std::string& program, JobOptions options) {
   int events[2], out[2] = {-1, -1};
   if (::pipe(events) != 0) throw std::runtime_error("pipe failed");
   if (options.stdoutToPipe && ::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  int input = -1;
+  if (options.stdinBytes) {
+    const std::string& bytes = *options.stdinBytes;
+    input = ::memfd_create("pty-job-input", 0);
+    if (input < 0 || ::write(input, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::lseek(input, 0, SEEK_SET) != 0)
+      throw std::runtime_error("memfd failed");
+  }
   shell_ = ::fork();
   if (shell_ < 0) throw std::runtime_error("fork failed");
   if (shell_ == 0) {
     ::close(master_);
     ::close(events[0]);
     if (out[0] >= 0) ::close(out[0]);
-    RunShell(slave, events[1], out[1], program);
+    RunShell(slave, events[1], out[1], input, program);
   }
+  if (input >= 0) ::close(input);
   ::close(slave);
   ::close(events[1]);
   if (out[1] >= 0) ::close(out[1]);

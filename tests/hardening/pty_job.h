@@ -27,6 +27,7 @@ struct JobOptions {
   int screenRows = 0;  // the emulator's own size; 0 for the reported one
   int screenColumns = 0;
   bool stdoutToPipe = false;  // standard output to a pipe the test reads
+  std::optional<std::string> stdinBytes;  // standard input from a file holding these
 };
 
 class PtyJob {

@@ -4,7 +4,9 @@
 // stream left it waiting for), give the terminal back as it was found, and
 // leave on the terminal exactly the screen that the same keystrokes leave in
 // the in-memory model of the program: each cell's character, every cell in
-// the program's colours, time stamps apart.
+// the program's colours, time stamps apart. Every other stream goes in as
+// redirected standard input instead (as `tarnovik < file` at a terminal),
+// the screen still on the terminal.
 //
 //   tarnovik_terminal_soak --program PATH [--streams N] [--seed S] [--only I]
 
@@ -37,8 +39,9 @@ using tarnovik::testing::VtermScreen;
 
 constexpr int kEndingKeys = 4;  // Ctrl+C: into the entry, interrupted, the report's wait, spare
 
-// The screen the keystrokes leave in the model, its clock at 12:00:00.
-tarnovik::Screen ModelScreen(const std::string& stream) {
+// The screen the keystrokes, or the redirected input, leave in the model,
+// its clock at 12:00:00.
+tarnovik::Screen ModelScreen(const std::string& stream, bool redirected) {
   tarnovik::KeyDecoder decoder;
   decoder.Push(stream);
   std::vector<tarnovik::Key> keys;
@@ -49,8 +52,13 @@ tarnovik::Screen ModelScreen(const std::string& stream) {
   }
   tarnovik::MemoryConsole console;
   console.SetClock({12, 0, 0, 0});
-  console.keys().Type(keys);
-  for (int i = 0; i < kEndingKeys; ++i) console.keys().Type({tarnovik::Key::Char(tarnovik::KeyChar::CtrlC)});
+  if (redirected) {
+    console.streams().stdinIsConsole = false;
+    console.streams().stdinBytes = stream;
+  } else {
+    console.keys().Type(keys);
+    for (int i = 0; i < kEndingKeys; ++i) console.keys().Type({tarnovik::Key::Char(tarnovik::KeyChar::CtrlC)});
+  }
   tarnovik::InstallConsole(&console);
   tarnovik::SetEndRunThrows(true);
   try {
@@ -87,7 +95,9 @@ std::optional<std::string> CompareScreens(const VtermScreen& terminal, const tar
         return "row " + std::to_string(row) + " column " + std::to_string(column) + " is colour " +
                std::to_string(colours.foreground) + " on " + std::to_string(colours.background);
       if (stamp && column <= 8) continue;
-      const std::string want = tarnovik::Cp437ToUtf8(modelRow.substr(static_cast<std::size_t>(column - 1), 1));
+      // Code 0x7F, which redirected input can place in the line, is the PC's house.
+      const char code = modelRow[static_cast<std::size_t>(column - 1)];
+      const std::string want = code == '\x7f' ? "\u2302" : tarnovik::Cp437ToUtf8(std::string(1, code));
       if (cell != want)
         return "row " + std::to_string(row) + " column " + std::to_string(column) + ": the terminal shows \"" +
                terminal.RowText(row) + "\", the model \"" + tarnovik::Cp437ToUtf8(modelRow) + "\"";
@@ -112,11 +122,15 @@ std::string Escaped(const std::string& bytes, std::size_t most) {
   return bytes.size() > most ? s + "..." : s;
 }
 
-std::optional<std::string> RunOnce(const std::string& program, const std::string& stream) {
-  PtyJob job(program, JobOptions{});
-  if (!job.WaitForRow(23, "              ... weiter mit beliebiger Taste", 20s)) return "no title screen";
-  if (!job.TypeWhileReading(stream)) return "the stream could not be typed";
-  for (int i = 0; i < kEndingKeys && job.CurrentState() != PtyJob::State::Exited; ++i) {
+std::optional<std::string> RunOnce(const std::string& program, const std::string& stream, bool redirected) {
+  JobOptions options;
+  if (redirected) options.stdinBytes = stream;
+  PtyJob job(program, options);
+  if (!redirected) {
+    if (!job.WaitForRow(23, "              ... weiter mit beliebiger Taste", 20s)) return "no title screen";
+    if (!job.TypeWhileReading(stream)) return "the stream could not be typed";
+  }
+  for (int i = 0; i < kEndingKeys && !redirected && job.CurrentState() != PtyJob::State::Exited; ++i) {
     // Quiet for longer than the report's pause before its key wait.
     if (!job.WaitForQuiet(400ms)) return "still writing after a minute";
     if (job.CurrentState() == PtyJob::State::Exited) break;
@@ -133,7 +147,7 @@ std::optional<std::string> RunOnce(const std::string& program, const std::string
   if (!screen.CursorVisible()) return "cursor left hidden";
   if (screen.CursorShape() != VTERM_PROP_CURSORSHAPE_BLOCK) return "cursor shape not put back";
   if (job.Output().find("\x1b[?1049") != std::string::npos) return "alternate screen used";
-  if (auto problem = CompareScreens(screen, ModelScreen(stream))) return problem;
+  if (auto problem = CompareScreens(screen, ModelScreen(stream, redirected))) return problem;
   const int row = screen.CursorRow();
   screen.Feed("$");
   if (screen.Cell(row, 1).background != -1 || screen.Cell(row, 1).foreground != -1) return "colours not reset";
@@ -172,10 +186,12 @@ int main(int argc, char** argv) {
   for (std::uint64_t index = only ? *only : 0; index < (only ? *only + 1 : streams); ++index) {
     tarnovik::soak::Random random = tarnovik::soak::StreamRandom(seed, index);
     const std::string stream = tarnovik::soak::MakeStream(random, 12);
-    if (const auto problem = RunOnce(program, stream)) {
+    const bool redirected = index % 2 == 1;
+    if (const auto problem = RunOnce(program, stream, redirected)) {
       ++failed;
-      std::printf("stream %llu (%zu bytes): FAILED: %s\n  typed: \"%s\"\n", static_cast<unsigned long long>(index),
-                  stream.size(), problem->c_str(), Escaped(stream, 400).c_str());
+      std::printf("stream %llu (%zu bytes, %s): FAILED: %s\n  bytes: \"%s\"\n",
+                  static_cast<unsigned long long>(index), stream.size(), redirected ? "standard input" : "typed",
+                  problem->c_str(), Escaped(stream, 400).c_str());
       std::fflush(stdout);
     } else {
       ++passed;
