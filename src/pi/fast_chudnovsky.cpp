@@ -29,7 +29,7 @@ struct Run {
 constexpr unsigned long kA = 13591409;
 constexpr unsigned long kB = 545140134;
 constexpr unsigned long kC3Over24 = 10939058860032000UL;  // 640320^3 / 24
-constexpr std::int64_t kThreadTerms = 1024;
+constexpr std::int64_t kThreadTerms = 4096;
 
 // needP: whether the caller uses P of this run; the top and the right edge do not.
 void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run& out) {

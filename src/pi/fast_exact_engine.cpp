@@ -77,7 +77,7 @@ SeriesOutcome EvaluateWithExactEngine(std::int32_t top, std::int32_t terms, cons
   BigInteger direct;
   EulerPhase euler;
   RunBoth(
-      &budget, shape.directPasses >= 3000, [&] { direct = DirectPhaseSum(shape, n, &budget); },
+      &budget, shape.directPasses >= 10000, [&] { direct = DirectPhaseSum(shape, n, &budget); },
       [&] { euler = RunEulerPhase(shape, n, options, &budget); });
 
   // Sum = N + direct + sign * euler.

@@ -13,13 +13,6 @@ ThreadBudget::~ThreadBudget() {
   for (std::thread& t : threads_) t.join();
 }
 
-void ThreadBudget::StartWorkers() {
-  std::call_once(started_, [this] {
-    threads_.reserve(static_cast<std::size_t>(workers_));
-    for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { WorkerLoop(); });
-  });
-}
-
 ThreadBudget::Task* ThreadBudget::TakeLocked() {
   if (queue_.empty()) return nullptr;
   Task* task = queue_.front();
@@ -39,7 +32,9 @@ void ThreadBudget::Run(Task* task) {
 void ThreadBudget::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    ++idle_;
     offered_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    --idle_;
     if (stopping_) return;
     Task* task = TakeLocked();
     lock.unlock();
@@ -54,12 +49,12 @@ void ThreadBudget::RunBoth(const std::function<void()>& first, const std::functi
     second();
     return;
   }
-  StartWorkers();
   Task task;
   task.work = &first;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(&task);
+    if (idle_ == 0 && static_cast<int>(threads_.size()) < workers_) threads_.emplace_back([this] { WorkerLoop(); });
   }
   offered_.notify_one();
   second();

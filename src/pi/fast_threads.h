@@ -19,8 +19,9 @@ namespace tarnovik {
 class ThreadBudget {
  public:
   // threads: how many threads may work at once, the caller's own included.
-  // The workers start with the first half offered, so an evaluation that
-  // never offers one starts no thread.
+  // A worker starts only when a half is offered and none is idle, so an
+  // evaluation that offers little starts few threads, and one that offers
+  // nothing starts none.
   explicit ThreadBudget(int threads) : workers_(threads > 1 ? threads - 1 : 0) {}
   ~ThreadBudget();
   ThreadBudget(const ThreadBudget&) = delete;
@@ -33,19 +34,18 @@ class ThreadBudget {
     const std::function<void()>* work;
     std::atomic<bool> done{false};
   };
-  void StartWorkers();
   void WorkerLoop();
   // Takes an offered task, or none; the lock must be held.
   Task* TakeLocked();
   void Run(Task* task);
 
   const int workers_;
-  std::once_flag started_;
   std::mutex mutex_;
   std::condition_variable offered_;   // a task was offered, or the end came
   std::condition_variable finished_;  // a task was done
   std::deque<Task*> queue_;
   std::vector<std::thread> threads_;
+  int idle_ = 0;  // workers waiting for an offer
   bool stopping_ = false;
 };
 
