@@ -193,7 +193,7 @@ bool PtyJob::TypeWhileReading(std::string_view bytes, std::chrono::milliseconds 
   ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
   std::size_t done = 0;
   while (done < bytes.size() && state_ != State::Exited && Clock::now() < deadline) {
-    const ssize_t n = ::write(master_, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, 256));
+    const ssize_t n = ::write(master_, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, 4096));
     if (n > 0) done += static_cast<std::size_t>(n);
     if (n < 0 && errno != EAGAIN && errno != EINTR) break;
     Pump(n > 0 ? 0 : 5);

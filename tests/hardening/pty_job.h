@@ -42,6 +42,8 @@ class PtyJob {
   void Type(std::string_view bytes);
   // Types all of `bytes` while reading the program's output, so that neither
   // side can block the other however much there is; false if not done in time.
+  // Up to 4 KB go in one write, so that an escape sequence arrives whole
+  // rather than looking like a lone Esc to a program that waits for the rest.
   bool TypeWhileReading(std::string_view bytes, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // Waits until the program has written nothing for `quiet`, counted from
   // the call at the earliest, or has ended.
