@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -10,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <stdexcept>
@@ -82,12 +80,7 @@ void Send(int fd, Event e) {
 }  // namespace
 
 PtyJob::PtyJob(const std::string& program, JobOptions options) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  int slave = -1;
-  if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-  ::tcgetattr(slave, &before_);
+  const int slave = OpenTerminal(options.rows, options.columns);
   int events[2], out[2] = {-1, -1};
   if (::pipe(events) != 0) throw std::runtime_error("pipe failed");
   if (options.stdoutToPipe && ::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -139,22 +132,14 @@ PtyJob::~PtyJob() {
       ::usleep(10000);
     }
   }
-  for (int fd : {master_, events_, pipe_})
+  for (int fd : {events_, pipe_})
     if (fd >= 0) ::close(fd);
 }
 
 void PtyJob::Pump(int timeoutMs) {
   pollfd fds[3] = {{reading_ ? master_ : -1, POLLIN, 0}, {events_, POLLIN, 0}, {pipe_, POLLIN, 0}};
   if (::poll(fds, 3, timeoutMs) <= 0) return;
-  char bytes[4096];
-  if (fds[0].revents & POLLIN) {
-    const ssize_t n = ::read(master_, bytes, sizeof bytes);
-    if (n > 0) {
-      output_.append(bytes, static_cast<std::size_t>(n));
-      screen_->Feed({bytes, static_cast<std::size_t>(n)});
-      lastOutput_ = Clock::now();
-    }
-  }
+  if (fds[0].revents & POLLIN) ReadTerminal();
   if (fds[1].revents & POLLIN) {
     Event e{};
     while (::read(events_, &e, sizeof e) == sizeof e) {
@@ -166,26 +151,10 @@ void PtyJob::Pump(int timeoutMs) {
       }
     }
   }
-  if (fds[2].revents & (POLLIN | POLLHUP)) {
-    const ssize_t n = ::read(pipe_, bytes, sizeof bytes);
-    if (n > 0) {
-      pipeOutput_.append(bytes, static_cast<std::size_t>(n));
-    } else {
-      ::close(pipe_);
-      pipe_ = -1;
-    }
-  }
+  if (fds[2].revents & (POLLIN | POLLHUP)) testing::ReadPipe(pipe_, pipeOutput_);
 }
 
-void PtyJob::Type(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size() && master_ >= 0) {
-    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void PtyJob::Type(std::string_view bytes) { testing::WriteAll(master_, bytes); }
 
 bool PtyJob::TypeWhileReading(std::string_view bytes, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -212,25 +181,6 @@ bool PtyJob::WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::millisec
   return true;
 }
 
-bool PtyJob::WaitFor(const std::function<bool(const VtermScreen&)>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done(*screen_)) {
-    if (Clock::now() >= deadline) return false;
-    Pump(20);
-  }
-  return true;
-}
-
-bool PtyJob::WaitForRow(int row, std::string_view begins, std::chrono::milliseconds timeout) {
-  return WaitFor([&](const VtermScreen& s) { return s.RowText(row).compare(0, begins.size(), begins) == 0; },
-                 timeout);
-}
-
-void PtyJob::Settle(std::chrono::milliseconds duration) {
-  const auto deadline = Clock::now() + duration;
-  while (Clock::now() < deadline) Pump(10);
-}
-
 bool PtyJob::WaitForState(State state, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (state_ != state) {
@@ -253,19 +203,6 @@ std::optional<int> PtyJob::WaitForExit(std::chrono::milliseconds timeout) {
 
 void PtyJob::Signal(int signal) { ::kill(program_, signal); }
 
-void PtyJob::Resize(int rows, int columns) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  screen_->Resize(rows, columns);
-  ::ioctl(master_, TIOCSWINSZ, &size);
-}
-
-void PtyJob::CloseMaster() {
-  ::close(master_);
-  master_ = -1;
-}
-
 bool PtyJob::ReadPipeThenClose(std::size_t bytes, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (pipeOutput_.size() < bytes && pipe_ >= 0) {
@@ -277,25 +214,9 @@ bool PtyJob::ReadPipeThenClose(std::size_t bytes, std::chrono::milliseconds time
   return pipeOutput_.size() >= bytes;
 }
 
-termios PtyJob::Settings() const {
-  termios now{};
-  ::tcgetattr(master_, &now);  // a master answers with its terminal's settings
-  return now;
-}
-
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-std::string DescribeSettings(const termios& t) {
-  char text[128];
-  std::snprintf(text, sizeof text, "iflag %o oflag %o cflag %o lflag %o", static_cast<unsigned>(t.c_iflag),
-                static_cast<unsigned>(t.c_oflag), static_cast<unsigned>(t.c_cflag), static_cast<unsigned>(t.c_lflag));
-  std::string result = text;
-  result += " cc";
-  for (int i = 0; i < NCCS; ++i) result += " " + std::to_string(t.c_cc[i]);
-  return result;
 }
 
 }  // namespace tarnovik::hardening

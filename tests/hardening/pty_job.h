@@ -4,21 +4,21 @@
 // the program, which runs in a process group of its own in the foreground.
 // So SIGTSTP really stops the program (its group is not orphaned), and the
 // test can look at the terminal while it is stopped. The program's output
-// goes into a libvterm screen; every wait is bounded.
+// goes into a libvterm screen (pty_driver.h); every wait is bounded.
 
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "vterm_screen.h"
+#include "pty_driver.h"
 
 namespace tarnovik::hardening {
 
+using testing::DescribeSettings;
 using testing::VtermScreen;
 
 struct JobOptions {
@@ -30,14 +30,12 @@ struct JobOptions {
   std::optional<std::string> stdinBytes;  // standard input from a file holding these
 };
 
-class PtyJob {
+class PtyJob : public testing::PtyDriver {
  public:
   enum class State { Running, Stopped, Exited };
 
   PtyJob(const std::string& program, JobOptions options = {});
-  ~PtyJob();
-  PtyJob(const PtyJob&) = delete;
-  PtyJob& operator=(const PtyJob&) = delete;
+  ~PtyJob() override;
 
   void Type(std::string_view bytes);
   // Types all of `bytes` while reading the program's output, so that neither
@@ -48,33 +46,22 @@ class PtyJob {
   // Waits until the program has written nothing for `quiet`, counted from
   // the call at the earliest, or has ended.
   bool WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout = std::chrono::seconds(60));
-  bool WaitFor(const std::function<bool(const VtermScreen&)>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  bool WaitForRow(int row, std::string_view begins, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  void Settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
   bool WaitForState(State state, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // The wait status, or nothing if the program does not end in time (it is then killed).
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   void Signal(int signal);
-  void Resize(int rows, int columns);
   // Output is no longer read: the program blocks once the terminal's buffer is full.
   void StopReading() { reading_ = false; }
-  void CloseMaster();
   // Standard output's pipe: waits for `bytes` of it, then closes the reading end.
   bool ReadPipeThenClose(std::size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-  termios Settings() const;
-  const termios& SettingsAtStart() const { return before_; }
-  VtermScreen& screen() { return *screen_; }
-  const std::string& Output() const { return output_; }
   const std::string& PipeOutput() const { return pipeOutput_; }
   State CurrentState() const { return state_; }
 
  private:
-  void Pump(int timeoutMs);
+  void Pump(int timeoutMs) override;
 
-  int master_ = -1;
   int events_ = -1;  // from the shell: the program's pid, then each change of its state
   int pipe_ = -1;
   pid_t shell_ = -1;
@@ -82,14 +69,9 @@ class PtyJob {
   State state_ = State::Running;
   int status_ = 0;
   bool reading_ = true;
-  termios before_{};
-  std::optional<VtermScreen> screen_;
-  std::string output_;
   std::string pipeOutput_;
-  std::chrono::steady_clock::time_point lastOutput_ = std::chrono::steady_clock::now();
 };
 
-std::string DescribeSettings(const termios& t);
 bool SameSettings(const termios& a, const termios& b);
 
 }  // namespace tarnovik::hardening

@@ -2,16 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -59,12 +56,7 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 PtySession::PtySession(const std::string& program, PtyOptions options) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  ::tcgetattr(slave_, &before_);
+  slave_ = OpenTerminal(options.rows, options.columns);
   if (options.noTerminal) options.redirectStdout = options.stdinFromPipe = true;
   int pipeFds[2] = {-1, -1};
   if (options.redirectStdout && ::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
@@ -163,7 +155,6 @@ PtySession::~PtySession() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
   if (stdoutPipe_ >= 0) ::close(stdoutPipe_);
   if (stdinPipe_ >= 0) ::close(stdinPipe_);
@@ -179,58 +170,12 @@ void PtySession::CloseInput() {
 void PtySession::Pump(int timeoutMs) {
   pollfd fds[2] = {{master_, POLLIN, 0}, {stdoutPipe_, POLLIN, 0}};
   const nfds_t count = stdoutPipe_ >= 0 ? 2 : 1;
-  if (master_ < 0) {
-    fds[0].fd = -1;
-  }
   if (::poll(fds, count, timeoutMs) <= 0) return;
-  char bytes[4096];
-  if (fds[0].revents & POLLIN) {
-    const ssize_t n = ::read(master_, bytes, sizeof bytes);
-    if (n > 0) {
-      output_.append(bytes, static_cast<std::size_t>(n));
-      screen_->Feed({bytes, static_cast<std::size_t>(n)});
-    }
-  }
-  if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) {
-    const ssize_t n = ::read(stdoutPipe_, bytes, sizeof bytes);
-    if (n > 0) {
-      stdout_.append(bytes, static_cast<std::size_t>(n));
-    } else {
-      ::close(stdoutPipe_);
-      stdoutPipe_ = -1;
-    }
-  }
+  if (fds[0].revents & POLLIN) ReadTerminal();
+  if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) ReadPipe(stdoutPipe_, stdout_);
 }
 
-void PtySession::Type(std::string_view bytes) {
-  const int fd = stdinPipe_ >= 0 ? stdinPipe_ : master_;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-bool PtySession::WaitFor(const std::function<bool(const VtermScreen&)>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done(*screen_)) {
-    if (Clock::now() >= deadline) return false;
-    Pump(20);
-  }
-  return true;
-}
-
-bool PtySession::WaitForRow(int row, std::string_view begins, std::chrono::milliseconds timeout) {
-  return WaitFor([&](const VtermScreen& s) { return s.RowText(row).compare(0, begins.size(), begins) == 0; },
-                 timeout);
-}
-
-void PtySession::Settle(std::chrono::milliseconds duration) {
-  const auto deadline = Clock::now() + duration;
-  while (Clock::now() < deadline) Pump(10);
-}
+void PtySession::Type(std::string_view bytes) { WriteAll(stdinPipe_ >= 0 ? stdinPipe_ : master_, bytes); }
 
 std::optional<int> PtySession::WaitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -253,39 +198,14 @@ std::optional<int> PtySession::WaitForExit(std::chrono::milliseconds timeout) {
   }
 }
 
-termios PtySession::Settings() const {
-  termios now{};
-  ::tcgetattr(slave_, &now);
-  return now;
-}
-
-void PtySession::Resize(int rows, int columns) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  screen_->Resize(rows, columns);
-  ::ioctl(master_, TIOCSWINSZ, &size);
-}
-
 void PtySession::Signal(int signal) { ::kill(pid_, signal); }
 
 void PtySession::HangUp() {
-  ::close(master_);
-  master_ = -1;
+  CloseMaster();
   ::close(slave_);
   slave_ = -1;
 }
 
 bool SameSettings(const termios& a, const termios& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-std::string DescribeSettings(const termios& t) {
-  char text[128];
-  std::snprintf(text, sizeof text, "iflag %o oflag %o cflag %o lflag %o", static_cast<unsigned>(t.c_iflag),
-                static_cast<unsigned>(t.c_oflag), static_cast<unsigned>(t.c_cflag), static_cast<unsigned>(t.c_lflag));
-  std::string result = text;
-  result += " cc";
-  for (int i = 0; i < NCCS; ++i) result += " " + std::to_string(t.c_cc[i]);
-  return result;
-}
 
 }  // namespace tarnovik::testing

@@ -1,19 +1,18 @@
 #pragma once
 // Runs a program in a pseudo-terminal of its own, its output shown in a
-// libvterm screen inside the test. Every wait is bounded; the destructor
-// kills a child that is still running.
+// libvterm screen inside the test (pty_driver.h). Every wait is bounded; the
+// destructor kills a child that is still running.
 
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vterm_screen.h"
+#include "pty_driver.h"
 
 namespace tarnovik::testing {
 
@@ -32,30 +31,17 @@ struct PtyOptions {
   bool jobControl = false;
 };
 
-class PtySession {
+class PtySession : public PtyDriver {
  public:
   explicit PtySession(const std::string& program, PtyOptions options = {});
-  ~PtySession();
-  PtySession(const PtySession&) = delete;
-  PtySession& operator=(const PtySession&) = delete;
+  ~PtySession() override;
 
   // Writes to the terminal, or to the standard input pipe where there is one.
   void Type(std::string_view bytes);
   void CloseInput();  // the end of piped standard input
-  // Reads the program's output until `done` holds for the screen; false if
-  // it does not within `timeout`.
-  bool WaitFor(const std::function<bool(const VtermScreen&)>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  bool WaitForRow(int row, std::string_view begins, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // Reads output for a while, for checks that something does not happen.
-  void Settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
   // The exit status as waitpid gives it, or nothing if the program does not
   // end within `timeout` (it is then killed).
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // The terminal's settings now, read on the terminal's own side.
-  termios Settings() const;
-  const termios& SettingsAtStart() const { return before_; }
-  void Resize(int rows, int columns);
   void Signal(int signal);
   void HangUp();  // closes the terminal's master side
   // With jobControl: the signal to the job; the terminal's settings while the
@@ -64,15 +50,12 @@ class PtySession {
   std::optional<termios> WaitForStop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void Continue();
 
-  VtermScreen& screen() { return *screen_; }
-  const std::string& Output() const { return output_; }           // all the terminal received
   const std::string& RedirectedOutput() const { return stdout_; }  // the pipe's bytes
   pid_t Pid() const { return pid_; }
 
  private:
-  void Pump(int timeoutMs);
+  void Pump(int timeoutMs) override;
 
-  int master_ = -1;
   int slave_ = -1;
   int stdoutPipe_ = -1;
   int stdinPipe_ = -1;
@@ -80,13 +63,9 @@ class PtySession {
   int foreground_ = -1;   // to the shell: continue the job
   pid_t pid_ = -1;
   bool exited_ = false;
-  termios before_{};
-  std::optional<VtermScreen> screen_;
-  std::string output_;
   std::string stdout_;
 };
 
 bool SameSettings(const termios& a, const termios& b);
-std::string DescribeSettings(const termios& t);
 
 }  // namespace tarnovik::testing
