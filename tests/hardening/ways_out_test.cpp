@@ -12,11 +12,15 @@
 #include <string>
 
 #include "pty_job.h"
+#include "screen_checks.h"
 
 namespace tarnovik::hardening {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ExpectRed;
+using testing::IsTimeStamp;
+using testing::Trimmed;
 
 const std::string kTitleLine = "  Pi-Berechnung nach Euler (1707 - 1783)";
 const std::string kFormulaLine = "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...";
@@ -25,20 +29,6 @@ const std::string kPrompt = "how many digits? ";
 const std::string kSixtyFirstLine =
     " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944";
 
-std::string Trimmed(const VtermScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-// HH:MM:SS
-bool IsTimeStamp(const std::string& text) {
-  if (text.size() != 8) return false;
-  for (std::size_t i = 0; i < 8; ++i)
-    if (i % 3 == 2 ? text[i] != ':' : (text[i] < '0' || text[i] > '9')) return false;
-  return true;
-}
-
 std::string Describe(std::optional<int> status) {
   if (!status) return "still running at the bound";
   if (WIFSIGNALED(*status)) return std::string("ended by ") + strsignal(WTERMSIG(*status));
@@ -46,17 +36,6 @@ std::string Describe(std::optional<int> status) {
 }
 
 bool ExitedWithZero(std::optional<int> status) { return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0; }
-
-void ExpectRed(const VtermScreen& screen, int rows, int columns) {
-  for (int row = 1; row <= rows; ++row)
-    for (int column = 1; column <= columns; ++column) {
-      const testing::VtermCell cell = screen.Cell(row, column);
-      if (cell.background != 1 || cell.foreground != 10) {
-        ADD_FAILURE() << "cell " << row << "," << column << " is " << cell.foreground << " on " << cell.background;
-        return;
-      }
-    }
-}
 
 class WaysOutTest : public ::testing::Test {
  protected:

@@ -10,12 +10,16 @@
 #include <string>
 
 #include "pty_session.h"
+#include "screen_checks.h"
 
 namespace tarnovik {
 namespace {
 
+using testing::ExpectRed;
+using testing::IsTimeStamp;
 using testing::PtyOptions;
 using testing::PtySession;
+using testing::Trimmed;
 using testing::VtermScreen;
 
 const std::string kTitleLine = "  Pi-Berechnung nach Euler (1707 - 1783)";
@@ -31,22 +35,6 @@ const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kUp = "\x1b[A", kHome = "
                   kInsert = "\x1b[2~", kDelete = "\x1b[3~", kCtrlLeft = "\x1b[1;5D", kCtrlRight = "\x1b[1;5C",
                   kF1 = "\x1bOP";
 
-std::string Trimmed(const VtermScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-// hh:mm:ss
-bool IsTimeStamp(const std::string& text) {
-  if (text.size() != 8) return false;
-  for (std::size_t i = 0; i < 8; ++i) {
-    const bool colon = i == 2 || i == 5;
-    if (colon ? text[i] != ':' : (text[i] < '0' || text[i] > '9')) return false;
-  }
-  return true;
-}
-
 int ExitCode(std::optional<int> status) {
   if (!status) return -1000;
   if (WIFSIGNALED(*status)) return -WTERMSIG(*status);
@@ -57,18 +45,6 @@ int ExitCode(std::optional<int> status) {
 bool PromptWaiting(const VtermScreen& screen, int row) {
   return Trimmed(screen, row) == "how many digits?" && screen.CursorVisible() && screen.CursorRow() == row &&
          screen.CursorColumn() == 18;
-}
-
-// Every cell of the rows light green on red, as the PC screen shows them.
-void ExpectRedRows(const VtermScreen& screen, int fromRow, int toRow) {
-  for (int row = fromRow; row <= toRow; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      const testing::VtermCell cell = screen.Cell(row, column);
-      if (cell.background != 1 || cell.foreground != 10) {
-        ADD_FAILURE() << "cell " << row << "," << column << " is " << cell.foreground << " on " << cell.background;
-        return;
-      }
-    }
 }
 
 class TerminalRunTest : public ::testing::Test {
@@ -121,7 +97,7 @@ TEST_F(TerminalRunTest, TitleScreenInColour) {
     if (row == 23) expected = kContinueLine;
     EXPECT_EQ(Trimmed(screen, row), expected) << "row " << row;
   }
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.Bells(), 0);
   EXPECT_NE(session.Output().find("\x1b[0;92;41m"), std::string::npos);
@@ -146,7 +122,7 @@ TEST_F(TerminalRunTest, SixtyDigitsAndTheTerminalLeftAsFound) {
   EXPECT_EQ(Trimmed(screen, 6), " 5923");
   EXPECT_EQ(Trimmed(screen, 7), "");
   for (int row = 9; row <= 25; ++row) EXPECT_EQ(Trimmed(screen, row), "") << row;
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   EXPECT_FALSE(screen.CursorVisible());  // hidden at the final wait
   session.Type(" ");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
@@ -219,7 +195,7 @@ TEST_F(TerminalRunTest, EntryFailureLayouts) {
       "how many digits?",
   };
   for (int row = 1; row <= 12; ++row) EXPECT_EQ(Trimmed(screen, row), expected[row - 1]) << "row " << row;
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   EXPECT_EQ(screen.CursorRow(), 12);
   EXPECT_EQ(screen.CursorColumn(), 18);
 }
@@ -236,7 +212,7 @@ TEST_F(TerminalRunTest, ListingOf2000DigitsScrollsWithRow25Blank) {
   EXPECT_EQ(Trimmed(screen, 22), "");
   EXPECT_EQ(Trimmed(screen, 24), "");
   EXPECT_EQ(Trimmed(screen, 25), "");
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   session.Type(" ");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
   ExpectLeftAsFound(session, 24);
@@ -414,7 +390,7 @@ TEST_F(TerminalRunTest, FailureReportWaitsForAKeyAndPutsTheTerminalBack) {
   EXPECT_EQ(Trimmed(screen, 3).rfind("Index au\xc3\x9f" "erhalb des Bereichs in Modul TARNOVIK an Adresse ", 0), 0u)
       << Trimmed(screen, 3);
   EXPECT_EQ(Trimmed(screen, 4), "");
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   session.Settle();
   session.Type("\x1b[A");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
@@ -436,7 +412,7 @@ TEST_F(TerminalRunTest, SmallTerminalIsClippedAndARedrawFollowsTheResize) {
   ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
   EXPECT_EQ(Trimmed(screen, 11), kFormulaLine);
   EXPECT_EQ(Trimmed(screen, 19), kCreditLine);
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   session.Type("x");
   ASSERT_TRUE(session.WaitForRow(1, kPrompt));
   session.Type("\x03");
@@ -457,7 +433,7 @@ TEST_F(TerminalRunTest, ContinuedAfterAStopTheScreenIsDrawnAnew) {
   session.screen().Feed("\x1b[0m\x1b[2J\x1b[Hjob stopped");  // what a shell might leave
   session.Signal(SIGCONT);
   ASSERT_TRUE(session.WaitForRow(1, kPrompt + "12")) << Trimmed(screen, 1);
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_EQ(screen.CursorColumn(), 20);
   // SIGTSTP leaves the terminal as found (the orphaned test process is not
@@ -495,7 +471,7 @@ TEST_F(TerminalRunTest, StoppedByCtrlZTheTerminalIsAsFoundAndComesBackOnContinue
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) {
     return Trimmed(s, 1) == kPrompt + "12" && s.CursorVisible() && s.CursorColumn() == 20;
   })) << Trimmed(screen, 1);
-  ExpectRedRows(screen, 1, 25);
+  ExpectRed(screen, 25, 80);
   EXPECT_EQ(Trimmed(screen, 2), "");
   EXPECT_EQ(session.Settings().c_lflag & (ICANON | ECHO | ISIG), 0u);
   session.Type("3\r");  // 123 digits: three rows of groups
