@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "soak/escaped.h"
 #include "soak/stream_maker.h"
 #include "soak/transcript.h"
 
@@ -41,6 +42,7 @@ extern char** environ;
 
 namespace {
 
+using tarnovik::soak::Escaped;
 using tarnovik::soak::ExpectedRun;
 using tarnovik::soak::MakeStream;
 using tarnovik::soak::Random;
@@ -147,22 +149,6 @@ RunResult RunOnce(const std::string& program, const std::string& input, bool inp
   if (const auto problem = tarnovik::soak::CheckTranscript(output, expected))
     return {RunResult::Verdict::Failed, *problem};
   return {};
-}
-
-std::string Escaped(const std::string& bytes, std::size_t most) {
-  std::string s;
-  for (std::size_t i = 0; i < bytes.size() && i < most; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    char hex[8];
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      s += static_cast<char>(c);
-    } else {
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += hex;
-    }
-  }
-  if (bytes.size() > most) s += "...";
-  return s;
 }
 
 }  // namespace

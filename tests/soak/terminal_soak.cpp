@@ -28,11 +28,13 @@
 #include "console/terminal/key_decoder.h"
 #include "dialogue/main_sequence.h"
 #include "pty_job.h"
+#include "soak/escaped.h"
 #include "soak/stream_maker.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using tarnovik::soak::Escaped;
 using tarnovik::hardening::JobOptions;
 using tarnovik::hardening::PtyJob;
 using tarnovik::testing::VtermScreen;
@@ -105,21 +107,6 @@ std::optional<std::string> CompareScreens(const VtermScreen& terminal, const tar
     if (stamp && !TimeStampAt(shown)) return "row " + std::to_string(row) + " shows no time stamp: " + shown;
   }
   return std::nullopt;
-}
-
-std::string Escaped(const std::string& bytes, std::size_t most) {
-  std::string s;
-  for (std::size_t i = 0; i < bytes.size() && i < most; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    char hex[8];
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      s += static_cast<char>(c);
-    } else {
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += hex;
-    }
-  }
-  return bytes.size() > most ? s + "..." : s;
 }
 
 std::optional<std::string> RunOnce(const std::string& program, const std::string& stream, bool redirected) {
