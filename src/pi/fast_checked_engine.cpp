@@ -148,13 +148,7 @@ std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::in
   mpz_abs(distance.get(), distance.get());
   if (options.failChecks || mpz_cmp_ui(distance.get(), tolerance) > 0) return std::nullopt;
 
-  SeriesOutcome outcome;
-  outcome.limbs = LimbsOfFourTimes(sum, top);
-  outcome.passes = tail.passes;
-  outcome.lastTerm = tail.lastTerm;
-  outcome.lastDivisor = shape.eulerDivisor + 2 * tail.passes;
-  outcome.sign = shape.sign;
-  return outcome;
+  return OutcomeOf(sum, shape, tail.passes, tail.lastTerm);
 }
 
 }  // namespace tarnovik

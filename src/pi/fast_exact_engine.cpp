@@ -88,13 +88,7 @@ SeriesOutcome EvaluateWithExactEngine(std::int32_t top, std::int32_t terms, cons
   else
     mpz_sub(sum.get(), sum.get(), euler.sum.get());
 
-  SeriesOutcome outcome;
-  outcome.limbs = LimbsOfFourTimes(sum, top);
-  outcome.passes = euler.passes;
-  outcome.lastTerm = euler.lastTerm;
-  outcome.lastDivisor = shape.eulerDivisor + 2 * euler.passes;
-  outcome.sign = shape.sign;
-  return outcome;
+  return OutcomeOf(sum, shape, euler.passes, euler.lastTerm);
 }
 
 }  // namespace tarnovik

@@ -33,4 +33,15 @@ std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t t
   return limbs;
 }
 
+SeriesOutcome OutcomeOf(const BigInteger& sum, const SeriesShape& shape, std::int64_t passes,
+                        std::uint64_t lastTerm) {
+  SeriesOutcome outcome;
+  outcome.limbs = LimbsOfFourTimes(sum, shape.top);
+  outcome.passes = passes;
+  outcome.lastTerm = lastTerm;
+  outcome.lastDivisor = shape.eulerDivisor + 2 * passes;
+  outcome.sign = shape.sign;
+  return outcome;
+}
+
 }  // namespace tarnovik

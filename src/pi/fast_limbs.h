@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pi/fast_big_integer.h"
+#include "pi/fast_series_shape.h"
 
 namespace tarnovik {
 
@@ -11,5 +12,10 @@ namespace tarnovik {
 // (4 * sum) mod B^top, most significant first, as the final MultiplyLong
 // leaves them (the carry out of limb 1 dropped).
 std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t top);
+
+// What an engine hands back once it has Sum and the Euler loop's pass count
+// and last term.
+SeriesOutcome OutcomeOf(const BigInteger& sum, const SeriesShape& shape, std::int64_t passes,
+                        std::uint64_t lastTerm);
 
 }  // namespace tarnovik
