@@ -17,7 +17,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/tarnovik ]; then $(BUILD_DIR)/tarnovik; else echo "built; the program itself is not there yet"; fi
+	@$(BUILD_DIR)/tarnovik
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
