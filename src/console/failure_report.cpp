@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,9 +50,14 @@ void WriteToStdout(const std::string& cp437) {
   }
 }
 
+// Worker threads of the evaluation can fail too: the first report ends the
+// run, and any other waits here until the process has gone.
+std::mutex reporting;
+
 }  // namespace
 
 void ReportFailure(FailureSite site) {
+  const std::lock_guard<std::mutex> onlyOne(reporting);
   Console* console = InstalledConsole();
   if (!console) {
     WriteToStdout(FailureReportText(site));

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console/end_of_run.h"
 #include "console/failure.h"
@@ -84,6 +90,25 @@ TEST_F(FailureReportTest, InterruptionIsWrittenBehindTheTextWithoutALineEnd) {
   EXPECT_EQ(console.screen().RowText(1), Padded("how many digits? 12*Unterbrochen*"));
   EXPECT_EQ(console.screen().RowText(2), Padded(kPressAnyKey));
   EXPECT_EQ(console.Position(), (ScreenPosition{3, 1}));
+}
+
+// Several threads failing at once still give one report and one end.
+TEST(FailureReportDeathTest, ThreadsFailingTogetherGiveOneReport) {
+  const std::string path = ::testing::TempDir() + "threads_failing_report";
+  std::remove(path.c_str());
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) threads.emplace_back([] { ReportFailure(FailureSite::BignumMemory); });
+        for (auto& t : threads) t.join();
+        std::abort();  // never reached
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str(), "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0236\r\n");
 }
 
 }  // namespace
