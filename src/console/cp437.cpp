@@ -5,6 +5,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "console/utf8.h"
+
 namespace tarnovik {
 namespace {
 
@@ -34,12 +36,6 @@ const Cp437Table& Table() {
   return table;
 }
 
-char32_t DecodeUtf8(const std::string& s) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.size() == 1) return byte(0);
-  if (s.size() == 2) return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-  return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-}
 
 }  // namespace
 

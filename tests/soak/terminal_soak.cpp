@@ -26,6 +26,7 @@
 #include "console/end_of_run.h"
 #include "console/memory_console.h"
 #include "console/terminal/key_decoder.h"
+#include "console/utf8.h"
 #include "dialogue/main_sequence.h"
 #include "pty_job.h"
 #include "soak/escaped.h"
@@ -80,7 +81,7 @@ bool TimeStampAt(std::string_view text) {
 
 std::string CellText(const VtermScreen& screen, int row, int column) {
   const char32_t c = screen.Cell(row, column).character;
-  return c == 0 ? " " : tarnovik::testing::Utf8Of(c);
+  return c == 0 ? " " : tarnovik::EncodeUtf8(c);
 }
 
 // What is wrong with the screen the terminal shows, if anything.

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "console/utf8.h"
 #include "vterm_screen.h"
 
 namespace tarnovik {
@@ -15,12 +16,6 @@ using testing::VtermScreen;
 
 constexpr std::uint8_t kRedGreen = 0x4A;
 
-char32_t DecodeUtf8(const std::string& s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.size() == 1) return b(0);
-  if (s.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-}
 
 // The terminal's palette index of a PC colour number.
 int PaletteIndex(int pcColour) {

@@ -2,26 +2,9 @@
 
 #include <vterm.h>
 
+#include "console/utf8.h"
+
 namespace tarnovik::testing {
-std::string Utf8Of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
   vterm_ = vterm_new(rows, columns);
@@ -85,7 +68,7 @@ std::string VtermScreen::RowText(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) {
     const char32_t c = Cell(row, column).character;
-    text += Utf8Of(c == 0 ? U' ' : c);
+    text += EncodeUtf8(c == 0 ? U' ' : c);
   }
   return text;
 }

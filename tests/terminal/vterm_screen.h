@@ -51,6 +51,4 @@ class VtermScreen {
   int bells_ = 0;
 };
 
-std::string Utf8Of(char32_t c);
-
 }  // namespace tarnovik::testing

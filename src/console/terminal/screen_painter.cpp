@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "console/terminal/escape_sequences.h"
 
 namespace tarnovik {
@@ -21,29 +22,15 @@ constexpr std::array<char32_t, 32> kPictograms = {
 };
 constexpr char32_t kHouse = U'\u2302';  // code 0x7F
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 struct GlyphTable {
   std::array<std::string, 256> utf8;
   GlyphTable() {
     for (int code = 0; code < 256; ++code) {
       if (code < 0x20)
-        utf8[code] = Utf8(kPictograms[code]);
+        utf8[code] = EncodeUtf8(kPictograms[code]);
       else if (code == 0x7F)
-        utf8[code] = Utf8(kHouse);
+        utf8[code] = EncodeUtf8(kHouse);
       else
         utf8[code] = Cp437ToUtf8(std::string(1, static_cast<char>(code)));
     }
