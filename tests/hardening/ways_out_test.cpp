@@ -67,6 +67,21 @@ class WaysOutTest : public ::testing::Test {
     EXPECT_EQ(job.Output().find("\x1b[?1049"), std::string::npos);
   }
 
+  // The listing of 60 digits on rows 4 to 8 of a whole screen.
+  static void ExpectSixtyDigitListing(PtyJob& job) {
+    ASSERT_TRUE(job.WaitForRow(5, kSixtyFirstLine));
+    ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
+    EXPECT_EQ(Trimmed(job.screen(), 6), " 5923");
+  }
+
+  // The final key wait: one key ends the run with status 0, the terminal as found.
+  static void EndWithAKey(PtyJob& job) {
+    job.Type(" ");
+    const std::optional<int> status = job.WaitForExit();
+    EXPECT_TRUE(ExitedWithZero(status)) << Describe(status);
+    ExpectLeftAsFound(job);
+  }
+
   std::optional<PtyJob> job_;
 };
 
@@ -108,10 +123,7 @@ TEST_F(WaysOutTest, StoppedAtTheEntryTheTerminalIsAsFoundAndContinuedTheEntryGoe
   ASSERT_TRUE(job.WaitForRow(1, kPrompt + "123"));
   ASSERT_TRUE(job.WaitForRow(4, "pi=3."));
   ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 9)); })) << Trimmed(screen, 9);
-  job.Type(" ");
-  const std::optional<int> status = job.WaitForExit();
-  EXPECT_TRUE(ExitedWithZero(status)) << Describe(status);
-  ExpectLeftAsFound(job);
+  EndWithAKey(job);
 }
 
 TEST_F(WaysOutTest, TerminalClosedDuringTheListingEndsTheRun) {
@@ -164,13 +176,8 @@ TEST_F(WaysOutTest, ResizedDuringTheEntryTheScreenIsClippedThenWhole) {
   job.Type("\x1b");  // Esc erases the line
   ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == "how many digits?"; }));
   job.Type("60\r");
-  ASSERT_TRUE(job.WaitForRow(5, kSixtyFirstLine));
-  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
-  EXPECT_EQ(Trimmed(screen, 6), " 5923");
-  job.Type(" ");
-  const std::optional<int> status = job.WaitForExit();
-  EXPECT_TRUE(ExitedWithZero(status)) << Describe(status);
-  ExpectLeftAsFound(job);
+  ASSERT_NO_FATAL_FAILURE(ExpectSixtyDigitListing(job));
+  EndWithAKey(job);
 }
 
 // A terminal smaller than the screen from the start: each row shows as much
@@ -215,10 +222,7 @@ TEST_F(WaysOutTest, SmallTerminalFromTheStartShowsTheScreenClipped) {
         EXPECT_EQ(screen.RowText(row), clipped(rows[row - 1])) << "row " << row;
       }
     }
-    job.Type(" ");
-    const std::optional<int> status = job.WaitForExit();
-    EXPECT_TRUE(ExitedWithZero(status)) << Describe(status);
-    ExpectLeftAsFound(job);
+    EndWithAKey(job);
   }
 }
 
@@ -235,13 +239,8 @@ TEST_F(WaysOutTest, TerminalWithoutASizeGetsTheWholeScreen) {
   EXPECT_EQ(Trimmed(screen, 9), kTitleLine);
   ExpectRed(screen, 25, 80);
   job.Type("x60\r");
-  ASSERT_TRUE(job.WaitForRow(5, kSixtyFirstLine));
-  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
-  EXPECT_EQ(Trimmed(screen, 6), " 5923");
-  job.Type(" ");
-  const std::optional<int> status = job.WaitForExit();
-  EXPECT_TRUE(ExitedWithZero(status)) << Describe(status);
-  ExpectLeftAsFound(job);
+  ASSERT_NO_FATAL_FAILURE(ExpectSixtyDigitListing(job));
+  EndWithAKey(job);
 }
 
 }  // namespace
