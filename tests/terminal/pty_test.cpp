@@ -61,6 +61,14 @@ class TerminalRunTest : public ::testing::Test {
     EXPECT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
     return session;
   }
+  // The report's key wait on its row: after the pause, one key ends the run
+  // with status 0.
+  static void AnswerReportWait(PtySession& session, int row, std::string_view key) {
+    ASSERT_TRUE(session.WaitForRow(row, kPressAnyKey));
+    session.Settle();
+    session.Type(key);
+    EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  }
   void ExpectLeftAsFound(PtySession& session, int cursorRow) {
     const VtermScreen& screen = session.screen();
     EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()))
@@ -172,10 +180,7 @@ TEST_F(TerminalRunTest, EditingThroughEscapeSequences) {
   ASSERT_TRUE(session.WaitForRow(4, kPrompt));
   EXPECT_EQ(Trimmed(screen, 3), kCorrect);
   session.Type("\x03");
-  ASSERT_TRUE(session.WaitForRow(5, kPressAnyKey));
-  session.Settle();
-  session.Type("q");
-  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  ASSERT_NO_FATAL_FAILURE(AnswerReportWait(session, 5, "q"));
   ExpectLeftAsFound(session, 6);
 }
 
@@ -416,10 +421,7 @@ TEST_F(TerminalRunTest, SmallTerminalIsClippedAndARedrawFollowsTheResize) {
   session.Type("x");
   ASSERT_TRUE(session.WaitForRow(1, kPrompt));
   session.Type("\x03");
-  ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
-  session.Settle();
-  session.Type(" ");
-  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  ASSERT_NO_FATAL_FAILURE(AnswerReportWait(session, 2, " "));
   ExpectLeftAsFound(session, 3);
 }
 
@@ -494,10 +496,7 @@ TEST_F(TerminalRunTest, XtermGetsMetaSendsEscapeSetAndRestored) {
   options.environment.push_back("XTERM_VERSION=XTerm(379)");
   PtySession& session = StartAtEntry(options);
   session.Type("\x03");
-  ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
-  session.Settle();
-  session.Type(" ");
-  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  ASSERT_NO_FATAL_FAILURE(AnswerReportWait(session, 2, " "));
   const std::string& out = session.Output();
   EXPECT_EQ(out.rfind("\x1b[?1036s\x1b[?1036h", 0), 0u);
   EXPECT_NE(out.find("\x1b[?1036r"), std::string::npos);
