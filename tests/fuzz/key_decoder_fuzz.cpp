@@ -19,6 +19,7 @@
 
 #include "console/key.h"
 #include "console/terminal/key_decoder.h"
+#include "console/utf8.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -103,24 +104,6 @@ std::string Describe(const std::vector<DecodeStep>& steps) {
   return out.empty() ? " nothing" : out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 enum class Token { Printable, Control, Csi, Ss3, Utf8 };
 
 std::string MakeToken(Token kind, Bytes& in) {
@@ -154,7 +137,7 @@ std::string MakeToken(Token kind, Bytes& in) {
       char32_t c = static_cast<char32_t>((in.Next() << 16 | in.Next() << 8 | in.Next()) % 0x110000);
       if (c < 0x80) c += 0x80;
       if (c >= 0xD800 && c <= 0xDFFF) c += 0x800;
-      AppendUtf8(t, c);
+      t += tarnovik::EncodeUtf8(c);
       break;
     }
   }
