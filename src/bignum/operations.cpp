@@ -1,6 +1,6 @@
 #include "bignum/operations.h"
 
-#include "console/failure.h"
+#include "console/failure/failure_report.h"
 
 namespace tarnovik {
 

@@ -2,16 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
+
+#include "console/failure/failure_report.h"
+#include "console/report_on_console.h"
 
 namespace tarnovik {
 namespace {
+
+// Noted during static initialisation, which runs on the main thread.
+const std::thread::id kMainThread = std::this_thread::get_id();
+
+// exit() on the main thread runs the usual shutdown; a report from a worker
+// thread of the evaluation ends the process at once instead, as other
+// threads may still be at work on what that shutdown would destroy.
+void ExitProcess() {
+  if (std::this_thread::get_id() == kMainThread) std::exit(0);
+  std::_Exit(0);
+}
 
 struct RunEnd {
   std::vector<void (*)()> hooks;
   Console* console = nullptr;
   bool ending = false;
-  bool throws = false;
+  RunExit exit = &ExitProcess;
 };
 
 RunEnd& State() {
@@ -37,16 +52,23 @@ void EndRun() {
     hook();
   }
   std::fflush(nullptr);
-  if (state.throws) {
-    state.ending = false;
-    throw RunEnded{};
-  }
-  std::exit(0);
+  state.ending = false;
+  state.exit();
+  std::_Exit(0);  // an exit that returns still ends the run
 }
 
-void InstallConsole(Console* console) { State().console = console; }
+void InstallConsole(Console* console) {
+  State().console = console;
+  SetFailureHandler(console ? &ReportOnConsole : nullptr);
+}
+
 Console* InstalledConsole() { return State().console; }
 
-void SetEndRunThrows(bool throws) { State().throws = throws; }
+RunExit SetRunExit(RunExit exit) {
+  RunEnd& state = State();
+  const RunExit previous = state.exit;
+  state.exit = exit ? exit : &ExitProcess;
+  return previous == &ExitProcess ? nullptr : previous;
+}
 
 }  // namespace tarnovik

@@ -12,17 +12,22 @@ namespace tarnovik {
 void AtEndOfRun(void (*hook)());
 
 // Shows the cursor at the print position of the installed console, runs the
-// hooks and exits with status 0. Safe to reach again from inside a hook.
+// hooks and ends the process with exit status 0. Safe to reach again from
+// inside a hook.
 [[noreturn]] void EndRun();
 
 // The run's console, installed once at the start, so that the failure report
-// and the end of the run write where the dialogue writes. Null until then.
+// and the end of the run write where the dialogue writes; it also installs
+// the failure handler that reports on it (console/report_on_console.h).
+// Null until then; InstallConsole(nullptr) puts the default handler back.
 void InstallConsole(Console* console);
 Console* InstalledConsole();
 
-// For tests that drive whole runs in-process: EndRun throws RunEnded instead
-// of ending the process (the hooks still run).
-struct RunEnded {};
-void SetEndRunThrows(bool throws);
+// What EndRun does last, once the hooks have run: by default the process
+// exits with status 0. Tests that drive whole runs in one process install
+// one that throws instead. Returns the one it replaces; nullptr is the
+// default.
+using RunExit = void (*)();
+RunExit SetRunExit(RunExit exit);
 
 }  // namespace tarnovik

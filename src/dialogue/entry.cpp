@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "console/failure.h"
+#include "console/failure/failure_report.h"
+#include "console/report_on_console.h"
 #include "dialogue/digit_count.h"
 #include "dialogue/line_editor.h"
 #include "dialogue/texts.h"
@@ -100,7 +101,7 @@ std::string EditLine(Console& console, EntryKeys& keys) {
     if (step.end == EditEnd::Interrupt) {
       display.MoveBehindText();
       if (console.StdinIsConsole()) console.DiscardTypeAhead();
-      ReportInterruption();
+      ReportInterruption(console);
     }
     display.Show(line);
     if (step.end == EditEnd::Enter) {

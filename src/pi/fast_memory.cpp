@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "console/failure.h"
+#include "console/failure/failure_report.h"
 
 namespace tarnovik {
 namespace {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "console/failure/failure_report.h"
+
 namespace tarnovik {
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/failure.h"
+#include "console/failure/failure_site.h"
 #include "pi/pi_state.h"
 
 namespace tarnovik {

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bignum/operations.h"
-#include "console/cp437.h"
-#include "console/failure.h"
+#include "support/failure/expect_report.h"
 
 namespace tarnovik {
 namespace {
@@ -31,7 +27,7 @@ struct OperationCase {
 
 void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.name; }
 
-class OperationTest : public testing::TestWithParam<OperationCase> {};
+class OperationTest : public ::testing::TestWithParam<OperationCase> {};
 
 TEST_P(OperationTest, GivesTheLimbs) {
   const OperationCase& c = GetParam();
@@ -44,7 +40,7 @@ const LimbArray kOneAtBottom = Make({0, 0, 0, 1});
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, OperationTest,
-    testing::Values(
+    ::testing::Values(
         OperationCase{"ReciprocalOf3", {0, 0, 0, 0, 0}, [](LimbArray& a) { Reciprocal(a, 4, 3); },
                       {0, 0, 3333, 3333, 3333}},
         OperationCase{"ReciprocalOf7", {0, 0, 0, 0, 0, 0}, [](LimbArray& a) { Reciprocal(a, 5, 7); },
@@ -87,35 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
                       [](LimbArray& a) { DivideLong(a, 5, 300001, 3); }, {0, 0, 0, 0, 333, 3322}},
         OperationCase{"MultiplyLargeFactor", {0, 0, 0, 9999}, [](LimbArray& a) { MultiplyLong(a, 3, 2147483647, 1); },
                       {0, 4726, 8898, 6353}}),
-    [](const testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
 
 // The report goes to standard output: capture it in a file inside the dying
 // child and read it back here.
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
+// A zero divisor is the one failure of the operations: the run ends with
+// its report and exit status 0.
 TEST(OperationDeathTest, ZeroDivisorEndsTheRunWithReport) {
-  const std::string path = testing::TempDir() + "zero_divisor_report";
-  for (bool reciprocal : {true, false}) {
-    std::remove(path.c_str());
-    EXPECT_EXIT(
-        {
-          if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
-          LimbArray a(3);
-          if (reciprocal)
-            Reciprocal(a, 3, 0);
-          else
-            DivideLong(a, 3, 0, 2);
-        },
-        testing::ExitedWithCode(0), "");
-    const std::string expected = reciprocal ? "\r\nDivision durch Null in Modul TARNOVIK an Adresse 2E90:003F\r\n"
-                                            : "\r\nDivision durch Null in Modul TARNOVIK an Adresse 2E90:00C6\r\n";
-    EXPECT_EQ(ReadFile(path), expected);
-  }
+  testing::ExpectReport(
+      [] {
+        LimbArray a(3);
+        Reciprocal(a, 3, 0);
+      },
+      "\r\nDivision durch Null in Modul TARNOVIK an Adresse 2E90:003F\r\n");
+  testing::ExpectReport(
+      [] {
+        LimbArray a(3);
+        DivideLong(a, 3, 0, 2);
+      },
+      "\r\nDivision durch Null in Modul TARNOVIK an Adresse 2E90:00C6\r\n");
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/end_of_run.h"
-#include "console/failure.h"
-#include "console/memory_console.h"
-#include "screen_printing.h"
+#include "console/failure/failure_report.h"
+#include "console/report_on_console.h"
+#include "support/console/memory_console.h"
+#include "support/console/run_scope.h"
+#include "support/console/screen_printing.h"
+#include "support/failure/expect_report.h"
 
 namespace tarnovik {
 namespace {
@@ -21,30 +22,37 @@ const std::string kPressAnyKey = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
 class FailureReportTest : public ::testing::Test {
  protected:
   FailureReportTest() {
-    SetEndRunThrows(true);
-    InstallConsole(&console);
     console.SetColours(10, 4);
     console.Clear();
   }
-  ~FailureReportTest() override {
-    InstallConsole(nullptr);
-    SetEndRunThrows(false);
-  }
   MemoryConsole console;
+  testing::RunScope run{console};
 };
 
 TEST(FailureTable, EverySiteHasItsMessageAndFixedLocation) {
-  EXPECT_EQ(FailureReportText(FailureSite::SizingIndexRange),
-            "\r\nIndex au\xE1" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n");
+  EXPECT_EQ(FailureReportLine(FailureSite::SizingIndexRange),
+            "Index au\xE1" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B");
   EXPECT_EQ(FailureLocation(FailureSite::EntryPastEndOfInput), "1A05:02D1");
   EXPECT_EQ(DescribeFailure(FailureSite::SizingOverflow).message, "\x9A" "berlauf");
+}
+
+// Without a console the report goes to standard output as it stands, code
+// page 437, and the run still ends with status 0.
+TEST(FailureReportDeathTest, WithoutAConsoleTheReportGoesToStandardOutput) {
+  EXPECT_EXIT(
+      {
+        InstallConsole(nullptr);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        ReportFailure(FailureSite::SizingOverflow);
+      },
+      ::testing::ExitedWithCode(0), "^\r\n\x9A" "berlauf in Modul TARNOVIK an Adresse 1C3A:00F4\r\n$");
 }
 
 TEST_F(FailureReportTest, ReportFollowsThePrintPositionAndWaitsForOneKeyOnTheConsole) {
   console.Print("how many digits? 99", false);
   console.keys().Type({Key::Char('a')});  // typed before the report: discarded
   console.keys().Type({Key::Char('b')});
-  EXPECT_THROW(ReportFailure(FailureSite::SizingIndexRange), RunEnded);
+  EXPECT_THROW(ReportFailure(FailureSite::SizingIndexRange), testing::RunEnded);
   EXPECT_EQ(console.screen().RowText(1), Padded("how many digits? 99"));
   EXPECT_EQ(console.screen().RowText(2),
             Padded("Index au\xE1" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B"));
@@ -58,7 +66,7 @@ TEST_F(FailureReportTest, ReportFollowsThePrintPositionAndWaitsForOneKeyOnTheCon
 TEST_F(FailureReportTest, ReportLongerThanTheRestOfTheRowWrapsCharacterByCharacter) {
   console.MoveTo({1, 60});
   console.keys().Type({Key::Char('k')});
-  EXPECT_THROW(ReportFailure(FailureSite::DivideLongByZero), RunEnded);
+  EXPECT_THROW(ReportFailure(FailureSite::DivideLongByZero), testing::RunEnded);
   // The line end comes first, so the message starts in column 1 of row 2 and
   // fits there; written from column 60 it would have been split.
   EXPECT_EQ(console.screen().RowText(2),
@@ -68,7 +76,7 @@ TEST_F(FailureReportTest, ReportLongerThanTheRestOfTheRowWrapsCharacterByCharact
 TEST_F(FailureReportTest, NoKeyWaitWhenStdoutIsRedirected) {
   console.streams().stdoutIsConsole = false;
   console.keys().Type({Key::Char('a')});
-  EXPECT_THROW(ReportFailure(FailureSite::AllocateSum), RunEnded);
+  EXPECT_THROW(ReportFailure(FailureSite::AllocateSum), testing::RunEnded);
   EXPECT_EQ(console.streams().stdoutBytes,
             "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0158\r\n");
   EXPECT_EQ(console.keys().Left(), 1u);
@@ -77,7 +85,7 @@ TEST_F(FailureReportTest, NoKeyWaitWhenStdoutIsRedirected) {
 TEST_F(FailureReportTest, NoKeyWaitWhenStdinIsRedirected) {
   console.streams().stdinIsConsole = false;
   console.keys().Type({Key::Char('a')});
-  EXPECT_THROW(ReportFailure(FailureSite::AllocateTerm), RunEnded);
+  EXPECT_THROW(ReportFailure(FailureSite::AllocateTerm), testing::RunEnded);
   EXPECT_EQ(console.screen().RowText(3), Padded(""));
   EXPECT_EQ(console.keys().Left(), 1u);
 }
@@ -86,7 +94,7 @@ TEST_F(FailureReportTest, InterruptionIsWrittenBehindTheTextWithoutALineEnd) {
   console.Print("how many digits? 12", false);
   console.keys().Type({Key::Char('q')});  // typed ahead: discarded
   console.keys().Type({Key::Break()});    // any key ends the wait
-  EXPECT_THROW(ReportInterruption(), RunEnded);
+  EXPECT_THROW(ReportInterruption(console), testing::RunEnded);
   EXPECT_EQ(console.screen().RowText(1), Padded("how many digits? 12*Unterbrochen*"));
   EXPECT_EQ(console.screen().RowText(2), Padded(kPressAnyKey));
   EXPECT_EQ(console.Position(), (ScreenPosition{3, 1}));
@@ -94,21 +102,13 @@ TEST_F(FailureReportTest, InterruptionIsWrittenBehindTheTextWithoutALineEnd) {
 
 // Several threads failing at once still give one report and one end.
 TEST(FailureReportDeathTest, ThreadsFailingTogetherGiveOneReport) {
-  const std::string path = ::testing::TempDir() + "threads_failing_report";
-  std::remove(path.c_str());
-  EXPECT_EXIT(
-      {
-        if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
+  testing::ExpectReport(
+      [] {
         std::vector<std::thread> threads;
         for (int i = 0; i < 8; ++i) threads.emplace_back([] { ReportFailure(FailureSite::BignumMemory); });
         for (auto& t : threads) t.join();
-        std::abort();  // never reached
       },
-      ::testing::ExitedWithCode(0), "");
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream written;
-  written << in.rdbuf();
-  EXPECT_EQ(written.str(), "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0236\r\n");
+      "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0236\r\n");
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "console/end_of_run.h"
-#include "console/memory_console.h"
-#include "screen_printing.h"
+#include "support/console/memory_console.h"
+#include "support/console/run_scope.h"
+#include "support/console/screen_printing.h"
 
 namespace tarnovik {
 namespace {
@@ -12,16 +13,11 @@ namespace {
 class ModelConsoleTest : public ::testing::Test {
  protected:
   ModelConsoleTest() {
-    SetEndRunThrows(true);
-    InstallConsole(&console);
     console.SetColours(10, 4);
     console.Clear();
   }
-  ~ModelConsoleTest() override {
-    InstallConsole(nullptr);
-    SetEndRunThrows(false);
-  }
   MemoryConsole console;
+  testing::RunScope run{console};
 };
 
 TEST_F(ModelConsoleTest, PrintGoesToTheScreenWhenStdoutIsTheConsole) {
@@ -69,7 +65,7 @@ TEST_F(ModelConsoleTest, ScriptedKeysServeTypeAheadAndDiscardOnlyIt) {
 
 TEST_F(ModelConsoleTest, AKeyboardWithNoKeysLeftEndsTheRunWithTheCursorShown) {
   console.SetCursor(CursorShape::Hidden);
-  EXPECT_THROW(console.TakeKey(), RunEnded);
+  EXPECT_THROW(console.TakeKey(), testing::RunEnded);
   EXPECT_EQ(console.screen().Cursor(), CursorShape::Underline);
 }
 
@@ -79,8 +75,8 @@ void CountHook() { ++hookCalls; }
 TEST_F(ModelConsoleTest, EndOfRunHooksRunOnce) {
   hookCalls = 0;
   AtEndOfRun(CountHook);
-  EXPECT_THROW(EndRun(), RunEnded);
-  EXPECT_THROW(EndRun(), RunEnded);
+  EXPECT_THROW(EndRun(), testing::RunEnded);
+  EXPECT_THROW(EndRun(), testing::RunEnded);
   EXPECT_EQ(hookCalls, 1);
 }
 

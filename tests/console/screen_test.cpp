@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen_printing.h"
+#include "support/console/screen_printing.h"
 
 namespace tarnovik {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dialogue/digit_count.h"
 #include "console/cp437.h"
-#include "keys.h"
+#include "support/console/keys.h"
 #include "run_fixture.h"
 
 namespace tarnovik {
@@ -135,7 +135,7 @@ TEST_F(RedirectedEntry, EditingBytesActAsTheirKeys) {
 TEST_F(RedirectedEntry, EndOfInputInsideTheLineEndsTheRunWithItsReport) {
   console.streams().stdinBytes = "12";
   std::int32_t digits = 0;
-  EXPECT_THROW(AskDigitCount(console, digits), RunEnded);
+  EXPECT_THROW(AskDigitCount(console, digits), testing::RunEnded);
   EXPECT_EQ(console.streams().stdoutBytes,
             "how many digits? \r\nEingabe nach Dateiende in Modul TARNOVIK an Adresse 1A05:02D1\r\n");
 }
@@ -143,7 +143,7 @@ TEST_F(RedirectedEntry, EndOfInputInsideTheLineEndsTheRunWithItsReport) {
 TEST_F(RedirectedEntry, CtrlCByteInterruptsWithoutAKeyWait) {
   console.streams().stdinBytes = "12\x03" "99\r";
   std::int32_t digits = 0;
-  EXPECT_THROW(AskDigitCount(console, digits), RunEnded);
+  EXPECT_THROW(AskDigitCount(console, digits), testing::RunEnded);
   EXPECT_EQ(console.streams().stdoutBytes, "how many digits? *Unterbrochen*");
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keys.h"
+#include "support/console/keys.h"
 
 namespace tarnovik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/memory_console.h"
+#include "support/console/memory_console.h"
 #include "dialogue/result.h"
 #include "dialogue/time_stamp.h"
 

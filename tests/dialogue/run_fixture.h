@@ -6,28 +6,20 @@
 
 #include <string>
 
-#include "../console/screen_printing.h"
-#include "console/end_of_run.h"
-#include "console/memory_console.h"
 #include "dialogue/main_sequence.h"
+#include "support/console/memory_console.h"
+#include "support/console/run_scope.h"
+#include "support/console/screen_printing.h"
 
 namespace tarnovik {
 
 class InMemoryRun : public ::testing::Test {
  protected:
-  InMemoryRun() {
-    SetEndRunThrows(true);
-    InstallConsole(&console);
-  }
-  ~InMemoryRun() override {
-    InstallConsole(nullptr);
-    SetEndRunThrows(false);
-  }
-
-  void Run() { EXPECT_THROW(RunMainSequence(console), RunEnded); }
+  void Run() { EXPECT_THROW(RunMainSequence(console), testing::RunEnded); }
   std::string Row(int row) const { return console.screen().RowText(row); }
 
   MemoryConsole console;
+  testing::RunScope run{console};
 };
 
 }  // namespace tarnovik

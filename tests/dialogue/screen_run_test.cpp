@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dialogue/result.h"
-#include "keys.h"
+#include "support/console/keys.h"
 #include "pi/series.h"
 #include "pi/sizing.h"
 #include "run_fixture.h"

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "console/end_of_run.h"
 #include "console/key.h"
 #include "console/model_console.h"
 #include "console/screen_renderer.h"
@@ -28,6 +27,7 @@
 #include "dialogue/entry.h"
 #include "dialogue/line_editor.h"
 #include "fuzz/fuzz_check.h"
+#include "support/console/run_scope.h"
 
 namespace {
 
@@ -251,8 +251,7 @@ void RunEditLine(std::vector<Key> keys, ScreenPosition start) {
   parts.clock = [] { return tarnovik::ClockReading{12, 0, 0, 0}; };
   tarnovik::ModelConsole console(std::move(parts));
   checking.Watch(&console);
-  tarnovik::InstallConsole(&console);
-  tarnovik::SetEndRunThrows(true);
+  const tarnovik::testing::RunScope run(console);
 
   console.SetColours(10, 4);
   console.Clear();
@@ -270,13 +269,12 @@ void RunEditLine(std::vector<Key> keys, ScreenPosition start) {
       if (console.screen().Position().row == Screen::kScrollRows) expected.ScrollUp();
       console.Echo({}, true);
     }
-  } catch (const tarnovik::RunEnded&) {
+  } catch (const tarnovik::testing::RunEnded&) {
     // The keys end with Enter, so only a break key ends the run here; the interruption stands behind the text.
     const ScreenPosition behind = checking.OnScreen().Behind(static_cast<int>(checking.Line().text.size()));
     Check(console.screen().Position() == behind, "the interruption is not written behind the text");
     Check(streams.written.find("*Unterbrochen*") != std::string::npos, "no interruption report");
   }
-  tarnovik::InstallConsole(nullptr);
 }
 
 }  // namespace

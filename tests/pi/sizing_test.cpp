@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 
-#include "console/cp437.h"
 #include "pi/sizing.h"
+#include "support/failure/expect_report.h"
 
 // Large allocations can be made to fail on demand: the k-th one from now on
 // throws std::bad_alloc, as the system allocator does when memory runs out.
@@ -81,13 +78,6 @@ TEST(SizeAndAllocateTest, ArraysAreZeroFilled) {
   for (std::int32_t j = 0; j <= 32767; ++j) ASSERT_EQ(state.Sum[j] | state.Term[j], 0);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct FailureRow {
   const char* name;
   std::int32_t digits;
@@ -97,28 +87,23 @@ struct FailureRow {
 
 void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
 
-class SizingFailureDeathTest : public testing::TestWithParam<FailureRow> {};
+class SizingFailureDeathTest : public ::testing::TestWithParam<FailureRow> {};
 
 TEST_P(SizingFailureDeathTest, ReportsAndExitsWithZero) {
   const FailureRow& row = GetParam();
-  const std::string path = testing::TempDir() + "sizing_report_" + row.name;
-  std::remove(path.c_str());
-  EXPECT_EXIT(
-      {
-        if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
+  testing::ExpectReport(
+      [&] {
         PiState state;
         state.Digits = row.digits;
         largeAllocationsUntilFailure = row.failingLargeAllocation;
         SizeAndAllocate(state);
-        std::abort();  // never reached: the report ends the run
       },
-      testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadFile(path), row.report);
+      row.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SizingFailureDeathTest,
-    testing::Values(
+    ::testing::Values(
         FailureRow{"Overflow", 1024349696, -1, "\r\n\xC3\x9C" "berlauf in Modul TARNOVIK an Adresse 1C3A:00F4\r\n"},
         FailureRow{"IndexBelow", -20, -1,
                    "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n"},
@@ -128,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0158\r\n"},
         FailureRow{"NoMemoryForTerm", 20000, 1,
                    "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0177\r\n"}),
-    [](const testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnovik

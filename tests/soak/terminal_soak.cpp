@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/end_of_run.h"
-#include "console/memory_console.h"
+#include "support/console/run_scope.h"
+#include "support/console/memory_console.h"
 #include "console/terminal/key_decoder.h"
 #include "console/utf8.h"
 #include "dialogue/main_sequence.h"
@@ -62,13 +62,11 @@ tarnovik::Screen ModelScreen(const std::string& stream, bool redirected) {
     console.keys().Type(keys);
     for (int i = 0; i < kEndingKeys; ++i) console.keys().Type({tarnovik::Key::Char(tarnovik::KeyChar::CtrlC)});
   }
-  tarnovik::InstallConsole(&console);
-  tarnovik::SetEndRunThrows(true);
+  const tarnovik::testing::RunScope run(console);
   try {
     tarnovik::RunMainSequence(console);
-  } catch (const tarnovik::RunEnded&) {
+  } catch (const tarnovik::testing::RunEnded&) {
   }
-  tarnovik::InstallConsole(nullptr);
   return console.screen();
 }
 

@@ -1,4 +1,4 @@
-#include "console/memory_console.h"
+#include "support/console/memory_console.h"
 
 namespace tarnovik {
 

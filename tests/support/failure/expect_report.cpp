@@ -1,0 +1,65 @@
+#include "support/failure/expect_report.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "console/end_of_run.h"
+#include "console/model_console.h"
+#include "console/system_console.h"
+#include "support/console/memory_console.h"
+
+namespace tarnovik::testing {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program's console, but for its keyboard and screen: standard output,
+// once it is a file, takes every text as it does in a redirected run.
+std::unique_ptr<Console> StandardStreamsConsole() {
+  ConsoleParts parts;
+  parts.keys = std::make_unique<ScriptedKeys>();
+  parts.renderer = std::make_unique<NullRenderer>();
+  parts.streams = std::make_unique<SystemStreams>();
+  parts.clock = [] { return ClockReading{12, 0, 0, 0}; };
+  return std::make_unique<ModelConsole>(std::move(parts));
+}
+
+}  // namespace
+
+void ExpectReport(const std::function<void()>& run, std::string_view utf8Report) {
+  // Named by the test and the count of reports in it, the same in the
+  // child, which runs the test anew up to here.
+  static std::atomic<int> reports{0};
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::string path = ::testing::TempDir() + "tarnovik_report_" + name + "_" + std::to_string(reports++);
+  std::remove(path.c_str());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
+        const std::unique_ptr<Console> console = StandardStreamsConsole();
+        InstallConsole(console.get());
+        run();
+        std::abort();  // never reached: the report ends the run
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(path), utf8Report);
+  std::remove(path.c_str());
+}
+
+}  // namespace tarnovik::testing
