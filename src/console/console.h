@@ -42,15 +42,13 @@ class Console {
   virtual void Bell() = 0;
 
   // The keyboard. A keyboard that has gone ends the run quietly.
-  virtual std::optional<Key> PollKey() = 0;  // never waits
-  virtual Key TakeKey() = 0;                 // waits without spinning
+  virtual Key TakeKey() = 0;  // waits without spinning
   virtual void DiscardTypeAhead() = 0;
 
   // The standard streams.
   virtual bool StdinIsConsole() const = 0;
   virtual bool StdoutIsConsole() const = 0;
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;  // nothing at end of input
-  virtual void WriteStdout(std::string_view bytes) = 0;     // as they stand, flushed at once
 
   virtual ClockReading Now() = 0;
 };

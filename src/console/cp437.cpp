@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "console/utf8.h"
@@ -15,8 +16,10 @@ struct Cp437Table {
   std::array<std::string, 256> utf8;
 
   Cp437Table() {
-    iconv_t cd = iconv_open("UTF-8", "CP437");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP437");
+    const iconv_t opened = iconv_open("UTF-8", "CP437");
+    if (opened == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP437");
+    const std::unique_ptr<void, decltype(&iconv_close)> handle(opened, &iconv_close);
+    const iconv_t cd = handle.get();
     for (int code = 0; code < 256; ++code) {
       char in = static_cast<char>(code);
       char out[8];
@@ -27,7 +30,6 @@ struct Cp437Table {
         throw std::runtime_error("iconv cannot convert a CP437 byte");
       utf8[code].assign(out, outPtr);
     }
-    iconv_close(cd);
   }
 };
 
@@ -35,8 +37,6 @@ const Cp437Table& Table() {
   static const Cp437Table table;
   return table;
 }
-
-
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
@@ -50,7 +50,7 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 std::optional<unsigned char> Cp437FromCodePoint(char32_t codePoint) {
   const auto& table = Table();
   for (int code = 0; code < 256; ++code)
-    if (DecodeUtf8(table.utf8[code]) == codePoint) return static_cast<unsigned char>(code);
+    if (DecodeUtf8(table.utf8[code]) == std::optional<char32_t>(codePoint)) return static_cast<unsigned char>(code);
   return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard: keystrokes in the order typed, already decoded into Keys.
 // A keystroke that makes no key of its own (a character code page 437 lacks)
-// may come as Key::Extended(0): the entry sounds the bell for it, a key wait
+// may come as Key::Extended(Scan::kNoKey): the entry sounds the bell for it, a key wait
 // takes it as any key.
 
 #include <optional>
@@ -13,9 +13,6 @@ namespace tarnovik {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-
-  // The next keystroke if one is waiting, taken from the queue; never waits.
-  virtual std::optional<Key> Poll() = 0;
 
   // The next keystroke, waiting for it without spinning the processor.
   // Nothing when no key can come any more (the keyboard or terminal has gone);

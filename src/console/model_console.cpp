@@ -56,8 +56,6 @@ void ModelConsole::SetCursor(CursorShape shape) {
 
 void ModelConsole::Bell() { parts_.renderer->Bell(); }
 
-std::optional<Key> ModelConsole::PollKey() { return parts_.keys->Poll(); }
-
 Key ModelConsole::TakeKey() {
   std::optional<Key> key = parts_.keys->Take();
   if (!key) EndRun();
@@ -72,8 +70,6 @@ bool ModelConsole::StdoutIsConsole() const { return parts_.streams->StdoutIsCons
 std::optional<std::uint8_t> ModelConsole::ReadStdinByte() {
   return parts_.streams->ReadStdinByte();
 }
-
-void ModelConsole::WriteStdout(std::string_view bytes) { parts_.streams->WriteStdout(bytes); }
 
 ClockReading ModelConsole::Now() { return parts_.clock(); }
 

@@ -38,14 +38,12 @@ class ModelConsole : public Console {
   void SetCursor(CursorShape shape) override;
   void Bell() override;
 
-  std::optional<Key> PollKey() override;
   Key TakeKey() override;
   void DiscardTypeAhead() override;
 
   bool StdinIsConsole() const override;
   bool StdoutIsConsole() const override;
   std::optional<std::uint8_t> ReadStdinByte() override;
-  void WriteStdout(std::string_view bytes) override;
 
   ClockReading Now() override;
 

@@ -1,6 +1,5 @@
 #include "console/system_console.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "console/model_console.h"
 #include "console/screen_renderer.h"
 #include "console/terminal/terminal_parts.h"
+#include "console/write_all.h"
 
 namespace tarnovik {
 namespace {
@@ -27,8 +27,8 @@ std::optional<std::uint8_t> ReadByte(int fd) {
 }
 
 Key PlainKey(std::uint8_t byte) {
-  if (byte == '\n') return Key::Char(KeyChar::Enter);
-  if (byte == 0x7F) return Key::Char(KeyChar::Backspace);
+  if (byte == '\n') return Key::Char(KeyChar::kEnter);
+  if (byte == 0x7F) return Key::Char(KeyChar::kBackspace);
   return Key::Char(byte);
 }
 
@@ -40,19 +40,7 @@ SystemStreams::SystemStreams()
 std::optional<std::uint8_t> SystemStreams::ReadStdinByte() { return ReadByte(STDIN_FILENO); }
 
 void SystemStreams::WriteStdout(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) EndRun();
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-std::optional<Key> PlainTerminalKeys::Poll() {
-  pollfd waiting{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&waiting, 1, 0) != 1 || !(waiting.revents & POLLIN)) return std::nullopt;
-  return Take();
+  if (!WriteAll(STDOUT_FILENO, bytes)) EndRun();
 }
 
 std::optional<Key> PlainTerminalKeys::Take() {

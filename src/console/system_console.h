@@ -32,7 +32,6 @@ class SystemStreams final : public StandardStreams {
 // each byte one character, LF taken as Enter and DEL as Backspace.
 class PlainTerminalKeys final : public KeySource {
  public:
-  std::optional<Key> Poll() override;
   std::optional<Key> Take() override;
   void DiscardTypeAhead() override;
 };

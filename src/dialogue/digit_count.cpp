@@ -97,14 +97,14 @@ DigitCountParse ParseRadixForm(Scanner& in) {
     }
   }
   const char mark = TakeMark(in);
-  if (tooLong) return Failure(OverflowMessage);
+  if (tooLong) return Failure(kOverflowMessage);
 
   std::int64_t value = (pattern <= 0xFFFF && mark != '&')
                            ? static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern))
                            : static_cast<std::int32_t>(static_cast<std::uint32_t>(pattern));
   if (negative) value = -value;
-  if (value < kInt32Min || value > kInt32Max) return Failure(OverflowMessage);
-  if (mark == '%' && (value < kInt16Min || value > kInt16Max)) return Failure(TypeMismatchMessage);
+  if (value < kInt32Min || value > kInt32Max) return Failure(kOverflowMessage);
+  if (mark == '%' && (value < kInt16Min || value > kInt16Max)) return Failure(kTypeMismatchMessage);
   return Finish(in, value);
 }
 
@@ -151,17 +151,17 @@ DigitCountParse ParseDecimal(Scanner& in) {
 
   // The type mark is checked before any rounding.
   const bool integerForm = !point && !exponent;
-  if ((mark == '%' || mark == '&') && !integerForm) return Failure(TypeMismatchMessage);
+  if ((mark == '%' || mark == '&') && !integerForm) return Failure(kTypeMismatchMessage);
 
   if (integerForm) {
     std::int64_t magnitude = 0;  // stops growing once past every 32-bit value
     for (char c : mantissa) magnitude = std::min<std::int64_t>(magnitude * 10 + (c - '0'), 1ll << 40);
     const std::int64_t value = negative ? -magnitude : magnitude;
     const bool fits32 = value >= kInt32Min && value <= kInt32Max;
-    if (mark == '%' && (value < kInt16Min || value > kInt16Max)) return Failure(TypeMismatchMessage);
-    if (mark == '&' && !fits32) return Failure(TypeMismatchMessage);
+    if (mark == '%' && (value < kInt16Min || value > kInt16Max)) return Failure(kTypeMismatchMessage);
+    if (mark == '&' && !fits32) return Failure(kTypeMismatchMessage);
     // An integer beyond 32 bits stays beyond them when taken as a real.
-    if (!fits32) return Failure(OverflowMessage);
+    if (!fits32) return Failure(kOverflowMessage);
     return Finish(in, value);
   }
 
@@ -171,10 +171,10 @@ DigitCountParse ParseDecimal(Scanner& in) {
   if (!exponentDigits.empty()) real += (negativeExponent ? "e-" : "e") + exponentDigits;
   errno = 0;
   const double number = std::strtod(real.c_str(), nullptr);
-  if (errno == ERANGE && std::fabs(number) > 1.0) return Failure(OverflowMessage);
+  if (errno == ERANGE && std::fabs(number) > 1.0) return Failure(kOverflowMessage);
   const double rounded = std::nearbyint(number);  // ties to even
   if (rounded < static_cast<double>(kInt32Min) || rounded > static_cast<double>(kInt32Max))
-    return Failure(OverflowMessage);
+    return Failure(kOverflowMessage);
   return Finish(in, static_cast<std::int64_t>(rounded));
 }
 

@@ -84,9 +84,9 @@ Key EntryKeys::Next() {
     const bool dropped = lineFeed && afterCarriageReturn_;
     afterCarriageReturn_ = *byte == '\r';
     if (dropped) continue;
-    if (lineFeed) return Key::Char(KeyChar::Enter);
+    if (lineFeed) return Key::Char(KeyChar::kEnter);
     // A zero byte is no character; it is taken as a key without a function.
-    if (*byte == 0) return Key::Extended(0);
+    if (*byte == 0) return Key::Extended(Scan::kNoKey);
     return Key::Char(*byte);
   }
 }
@@ -124,7 +124,7 @@ void AskDigitCount(Console& console, std::int32_t& Digits) {
     }
     console.Print({}, true);
     if (parse.outcome == DigitCountParse::Outcome::ValueFailure) console.Print(parse.message, true);
-    console.Print(CorrectTheEntry, true);
+    console.Print(kCorrectTheEntry, true);
   }
 }
 

@@ -30,9 +30,9 @@ bool Place(EntryLine& line, std::uint8_t character, int count) {
 }
 
 bool IsFunctionKey(std::uint8_t scan) {
-  return (scan >= Scan::F1 && scan <= Scan::F1 + 9) ||
-         (scan >= Scan::ShiftF1 && scan <= Scan::AltF1 + 9) ||
-         (scan >= Scan::F11 && scan <= Scan::AltF12);
+  return (scan >= Scan::kF1 && scan <= Scan::kF1 + 9) ||
+         (scan >= Scan::kShiftF1 && scan <= Scan::kAltF1 + 9) ||
+         (scan >= Scan::kF11 && scan <= Scan::kAltF12);
 }
 
 EditStep Bell() { return {EditEnd::None, true}; }
@@ -40,15 +40,15 @@ EditStep BellUnless(bool done) { return {EditEnd::None, !done}; }
 
 EditStep ApplyExtended(EntryLine& line, std::uint8_t scan) {
   switch (scan) {
-    case Scan::Left: MoveLeft(line); return {};
-    case Scan::Right: return BellUnless(MoveRight(line));
-    case Scan::Home: MoveHome(line); return {};
-    case Scan::End: MoveEnd(line); return {};
-    case Scan::CtrlLeft: MoveWordLeft(line); return {};
-    case Scan::CtrlRight: MoveWordRight(line); return {};
-    case Scan::CtrlEnd: EraseToEnd(line); return {};
-    case Scan::Insert: ToggleInsert(line); return {};
-    case Scan::Delete: DeleteUnder(line); return {};
+    case Scan::kLeft: MoveLeft(line); return {};
+    case Scan::kRight: return BellUnless(MoveRight(line));
+    case Scan::kHome: MoveHome(line); return {};
+    case Scan::kEnd: MoveEnd(line); return {};
+    case Scan::kCtrlLeft: MoveWordLeft(line); return {};
+    case Scan::kCtrlRight: MoveWordRight(line); return {};
+    case Scan::kCtrlEnd: EraseToEnd(line); return {};
+    case Scan::kInsert: ToggleInsert(line); return {};
+    case Scan::kDelete: DeleteUnder(line); return {};
     default: return IsFunctionKey(scan) ? EditStep{} : Bell();
   }
 }
@@ -132,11 +132,11 @@ EditStep ApplyKey(EntryLine& line, Key key) {
     case Key::Kind::Char: break;
   }
   switch (key.code) {
-    case KeyChar::Enter: line.insert = false; return {EditEnd::Enter, false};
-    case KeyChar::CtrlC: return {EditEnd::Interrupt, false};
-    case KeyChar::Backspace: DeleteLeft(line); return {};
-    case KeyChar::Tab: return BellUnless(PlaceTab(line));
-    case KeyChar::Esc: EraseLine(line); return {};
+    case KeyChar::kEnter: line.insert = false; return {EditEnd::Enter, false};
+    case KeyChar::kCtrlC: return {EditEnd::Interrupt, false};
+    case KeyChar::kBackspace: DeleteLeft(line); return {};
+    case KeyChar::kTab: return BellUnless(PlaceTab(line));
+    case KeyChar::kEsc: EraseLine(line); return {};
     default: break;
   }
   if (key.code < 0x20) return Bell();

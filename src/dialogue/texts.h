@@ -14,9 +14,9 @@ inline constexpr std::string_view ContinueLine = "              ... weiter mit b
 inline constexpr std::string_view PromptText = "how many digits";
 inline constexpr std::string_view ResultHead = "pi=3.";
 
-inline constexpr std::string_view CorrectTheEntry = "Korrigieren Sie die Eingabe";
-inline constexpr std::string_view OverflowMessage = "\x9A" "berlauf";
-inline constexpr std::string_view TypeMismatchMessage = "Unvertr\x84gliche Datentypen";
+inline constexpr std::string_view kCorrectTheEntry = "Korrigieren Sie die Eingabe";
+inline constexpr std::string_view kOverflowMessage = "\x9A" "berlauf";
+inline constexpr std::string_view kTypeMismatchMessage = "Unvertr\x84gliche Datentypen";
 
 inline constexpr int GroupsPerLine = 15;
 

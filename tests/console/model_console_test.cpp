@@ -56,9 +56,9 @@ TEST_F(ModelConsoleTest, EchoContinuesOnTheNextRowWithoutALineEndInFront) {
 TEST_F(ModelConsoleTest, ScriptedKeysServeTypeAheadAndDiscardOnlyIt) {
   console.keys().Type({Key::Char('a'), Key::Char('b')});
   console.keys().Type({Key::Char('c')});
-  EXPECT_EQ(console.PollKey(), Key::Char('a'));
-  console.DiscardTypeAhead();
-  EXPECT_EQ(console.PollKey(), std::nullopt);  // 'c' is not typed yet
+  EXPECT_EQ(console.TakeKey(), Key::Char('a'));
+  console.DiscardTypeAhead();  // 'b' goes; 'c' is not typed yet
+  EXPECT_EQ(console.keys().Left(), 1u);
   EXPECT_EQ(console.TakeKey(), Key::Char('c'));
   EXPECT_EQ(console.keys().Left(), 0u);
 }

@@ -77,8 +77,8 @@ std::vector<Key> DecodedKeys(const std::uint8_t* data, std::size_t size) {
 }
 
 bool Places(const Key& key, const EntryLine& before) {
-  if (key.kind == Key::Kind::Char) return key.code >= 0x20 || key.code == tarnovik::KeyChar::Tab;
-  return key.kind == Key::Kind::Extended && key.code == tarnovik::Scan::Right &&
+  if (key.kind == Key::Kind::Char) return key.code >= 0x20 || key.code == tarnovik::KeyChar::kTab;
+  return key.kind == Key::Kind::Extended && key.code == tarnovik::Scan::kRight &&
          before.cursor == static_cast<int>(before.text.size());
 }
 
@@ -98,7 +98,7 @@ TARNOVIK_NOT_COVERED EditStep ApplyChecked(EntryLine& line, const Key& key) {
     if (key.kind == Key::Kind::Char) Check(line.insert == before.insert, "refused placement changed the mode");
   } else if (placing) {
     Check(line.cursor > before.cursor, "placement did not move the cursor");
-    if (key.kind == Key::Kind::Char && key.code != tarnovik::KeyChar::Tab) {
+    if (key.kind == Key::Kind::Char && key.code != tarnovik::KeyChar::kTab) {
       Check(line.cursor == before.cursor + 1, "a character moved the cursor by more than one");
       Check(static_cast<std::uint8_t>(line.text[static_cast<std::size_t>(before.cursor)]) == key.code,
             "the character is not where the cursor was");
@@ -201,7 +201,6 @@ class CheckingKeys final : public tarnovik::KeySource {
   const EntryLine& Line() const { return line_; }
   LineOnScreen& OnScreen() { return *onScreen_; }
 
-  std::optional<Key> Poll() override { return Take(); }
   TARNOVIK_NOT_COVERED std::optional<Key> Take() override {
     CompareScreen();
     if (next_ >= keys_.size()) return std::nullopt;
@@ -291,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ApplyChecked(line, key).end != EditEnd::None) line = EntryLine{};
   }
 
-  keys.push_back(Key::Char(tarnovik::KeyChar::Enter));
+  keys.push_back(Key::Char(tarnovik::KeyChar::kEnter));
   RunEditLine(std::move(keys), start);
   return 0;
 }

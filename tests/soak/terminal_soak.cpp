@@ -60,7 +60,7 @@ tarnovik::Screen ModelScreen(const std::string& stream, bool redirected) {
     console.streams().stdinBytes = stream;
   } else {
     console.keys().Type(keys);
-    for (int i = 0; i < kEndingKeys; ++i) console.keys().Type({tarnovik::Key::Char(tarnovik::KeyChar::CtrlC)});
+    for (int i = 0; i < kEndingKeys; ++i) console.keys().Type({tarnovik::Key::Char(tarnovik::KeyChar::kCtrlC)});
   }
   const tarnovik::testing::RunScope run(console);
   try {

@@ -161,7 +161,7 @@ ExpectedRun PredictRun(const std::string& input) {
       const bool dropped = lineFeed && afterCarriageReturn;
       afterCarriageReturn = byte == '\r';
       if (dropped) continue;
-      const EditStep step = ApplyKey(line, lineFeed ? Key::Char(KeyChar::Enter) : Key::Char(byte));
+      const EditStep step = ApplyKey(line, lineFeed ? Key::Char(KeyChar::kEnter) : Key::Char(byte));
       if (step.end == EditEnd::Interrupt) {
         run.ending = ExpectedRun::Ending::Interrupted;
         return run;
@@ -172,7 +172,7 @@ ExpectedRun PredictRun(const std::string& input) {
     switch (parse.outcome) {
       case DigitCountParse::Outcome::Refused: run.attempts.push_back(ExpectedRun::Attempt::Refused); break;
       case DigitCountParse::Outcome::ValueFailure:
-        run.attempts.push_back(parse.message == OverflowMessage ? ExpectedRun::Attempt::Overflow
+        run.attempts.push_back(parse.message == kOverflowMessage ? ExpectedRun::Attempt::Overflow
                                                                 : ExpectedRun::Attempt::TypeMismatch);
         break;
       case DigitCountParse::Outcome::Value:

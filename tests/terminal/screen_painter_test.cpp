@@ -36,7 +36,7 @@ void ExpectMirrors(const VtermScreen& terminal, const Screen& model, const std::
       int foreground = -1, background = -1;
       if (row <= Screen::kRows && column <= Screen::kColumns) {
         const Cell& cell = model.At(row, column);
-        expected = DecodeUtf8(CellGlyph(cell.character));
+        expected = DecodeUtf8(CellGlyph(cell.character)).value_or(U'?');
         foreground = PaletteIndex(cell.attribute & 0x0F);
         background = PaletteIndex((cell.attribute >> 4) & 0x07);
       }

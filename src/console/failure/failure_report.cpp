@@ -1,9 +1,6 @@
 #include "console/failure/failure_report.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,21 +8,12 @@
 namespace tarnovik {
 namespace {
 
-void WriteToStandardOutput(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // No console to show the report on: it goes to standard output as it stands.
 // _Exit, as the report may come from a worker thread while others still run.
 void ReportToStandardOutput(FailureSite site) {
+  const std::string report = "\r\n" + FailureReportLine(site) + "\r\n";
+  std::fwrite(report.data(), 1, report.size(), stdout);
   std::fflush(nullptr);
-  WriteToStandardOutput("\r\n" + FailureReportLine(site) + "\r\n");
   std::_Exit(0);
 }
 

@@ -90,21 +90,21 @@ Parsed ParseSs3(std::string_view bytes, bool settled) {
 }
 
 Parsed ParseEscape(std::string_view bytes, bool settled) {
-  if (bytes.size() == 1) return settled ? KeyOf(Key::Char(KeyChar::Esc), 1) : Incomplete();
+  if (bytes.size() == 1) return settled ? KeyOf(Key::Char(KeyChar::kEsc), 1) : Incomplete();
   const std::uint8_t next = At(bytes, 1);
   switch (next) {
     case '[': return ParseCsi(bytes, settled);
     case 'O': return ParseSs3(bytes, settled);
-    case '\t': return KeyOf(Key::Extended(Scan::ShiftTab), 2);  // the Linux console
+    case '\t': return KeyOf(Key::Extended(Scan::kShiftTab), 2);  // the Linux console
     case 0x08:
-    case 0x7F: return KeyOf(Key::Extended(14), 2);  // Alt+Backspace
-    case '\r': return KeyOf(Key::Extended(28), 2);  // Alt+Enter
+    case 0x7F: return KeyOf(Key::Extended(Scan::kAltBackspace), 2);
+    case '\r': return KeyOf(Key::Extended(Scan::kAltEnter), 2);
     default: break;
   }
   if (next >= 0x20 && next <= 0x7E) return KeyOf(AltKey(next), 2);
   // ESC ESC, or ESC before a control or a non-ASCII character: Esc, and the
   // rest is read anew.
-  return KeyOf(Key::Char(KeyChar::Esc), 1);
+  return KeyOf(Key::Char(KeyChar::kEsc), 1);
 }
 
 // A BREAK read with PARMRK is FF 00 00; FF FF is a byte FF, FF 00 x a byte x
@@ -157,8 +157,8 @@ Parsed ParseFront(std::string_view bytes, bool settled, std::uint8_t quit) {
   if (first == 0xFF) return ParseMarked(bytes, settled);
   if (first >= 0x80) return ParseUtf8(bytes, settled);
   if (first == kCtrlBackslash || first == quit) return KeyOf(Key::Break(), 1);
-  if (first == 0x00) return KeyOf(Key::Extended(Scan::Ctrl2), 1);
-  if (first == 0x7F) return KeyOf(Key::Char(KeyChar::Backspace), 1);
+  if (first == 0x00) return KeyOf(Key::Extended(Scan::kCtrl2), 1);
+  if (first == 0x7F) return KeyOf(Key::Char(KeyChar::kBackspace), 1);
   return KeyOf(Key::Char(first), 1);
 }
 
@@ -166,11 +166,11 @@ Parsed ParseFront(std::string_view bytes, bool settled, std::uint8_t quit) {
 std::uint8_t UsableQuit(std::uint8_t quit) {
   switch (quit) {
     case 0x00:
-    case KeyChar::CtrlC:
-    case KeyChar::Backspace:
-    case KeyChar::Tab:
-    case KeyChar::Enter:
-    case KeyChar::Esc: return kCtrlBackslash;
+    case KeyChar::kCtrlC:
+    case KeyChar::kBackspace:
+    case KeyChar::kTab:
+    case KeyChar::kEnter:
+    case KeyChar::kEsc: return kCtrlBackslash;
     default: return quit < 0x20 ? quit : kCtrlBackslash;
   }
 }

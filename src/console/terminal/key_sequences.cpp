@@ -20,36 +20,36 @@ struct ScanCodes {
 };
 
 constexpr std::array<ScanCodes, 22> kScanCodes{{
-    {Scan::Up, Scan::Up, 141, 152},
-    {Scan::Down, Scan::Down, 145, 160},
-    {Scan::Left, Scan::Left, Scan::CtrlLeft, 155},
-    {Scan::Right, Scan::Right, Scan::CtrlRight, 157},
-    {Scan::Home, Scan::Home, Scan::CtrlHome, 151},
-    {Scan::End, Scan::End, Scan::CtrlEnd, 159},
-    {Scan::PageUp, Scan::PageUp, Scan::CtrlPageUp, 153},
-    {Scan::PageDown, Scan::PageDown, Scan::CtrlPageDown, 161},
-    {Scan::Insert, Scan::Insert, 146, 162},
-    {Scan::Delete, Scan::Delete, 147, 163},
-    {Scan::F1 + 0, Scan::ShiftF1 + 0, Scan::CtrlF1 + 0, Scan::AltF1 + 0},
-    {Scan::F1 + 1, Scan::ShiftF1 + 1, Scan::CtrlF1 + 1, Scan::AltF1 + 1},
-    {Scan::F1 + 2, Scan::ShiftF1 + 2, Scan::CtrlF1 + 2, Scan::AltF1 + 2},
-    {Scan::F1 + 3, Scan::ShiftF1 + 3, Scan::CtrlF1 + 3, Scan::AltF1 + 3},
-    {Scan::F1 + 4, Scan::ShiftF1 + 4, Scan::CtrlF1 + 4, Scan::AltF1 + 4},
-    {Scan::F1 + 5, Scan::ShiftF1 + 5, Scan::CtrlF1 + 5, Scan::AltF1 + 5},
-    {Scan::F1 + 6, Scan::ShiftF1 + 6, Scan::CtrlF1 + 6, Scan::AltF1 + 6},
-    {Scan::F1 + 7, Scan::ShiftF1 + 7, Scan::CtrlF1 + 7, Scan::AltF1 + 7},
-    {Scan::F1 + 8, Scan::ShiftF1 + 8, Scan::CtrlF1 + 8, Scan::AltF1 + 8},
-    {Scan::F1 + 9, Scan::ShiftF1 + 9, Scan::CtrlF1 + 9, Scan::AltF1 + 9},
-    {Scan::F11, Scan::ShiftF11, Scan::CtrlF11, Scan::AltF11},
-    {Scan::F12, Scan::ShiftF12, Scan::CtrlF12, Scan::AltF12},
+    {Scan::kUp, Scan::kUp, Scan::kCtrlUp, Scan::kAltUp},
+    {Scan::kDown, Scan::kDown, Scan::kCtrlDown, Scan::kAltDown},
+    {Scan::kLeft, Scan::kLeft, Scan::kCtrlLeft, Scan::kAltLeft},
+    {Scan::kRight, Scan::kRight, Scan::kCtrlRight, Scan::kAltRight},
+    {Scan::kHome, Scan::kHome, Scan::kCtrlHome, Scan::kAltHome},
+    {Scan::kEnd, Scan::kEnd, Scan::kCtrlEnd, Scan::kAltEnd},
+    {Scan::kPageUp, Scan::kPageUp, Scan::kCtrlPageUp, Scan::kAltPageUp},
+    {Scan::kPageDown, Scan::kPageDown, Scan::kCtrlPageDown, Scan::kAltPageDown},
+    {Scan::kInsert, Scan::kInsert, Scan::kCtrlInsert, Scan::kAltInsert},
+    {Scan::kDelete, Scan::kDelete, Scan::kCtrlDelete, Scan::kAltDelete},
+    {Scan::kF1 + 0, Scan::kShiftF1 + 0, Scan::kCtrlF1 + 0, Scan::kAltF1 + 0},
+    {Scan::kF1 + 1, Scan::kShiftF1 + 1, Scan::kCtrlF1 + 1, Scan::kAltF1 + 1},
+    {Scan::kF1 + 2, Scan::kShiftF1 + 2, Scan::kCtrlF1 + 2, Scan::kAltF1 + 2},
+    {Scan::kF1 + 3, Scan::kShiftF1 + 3, Scan::kCtrlF1 + 3, Scan::kAltF1 + 3},
+    {Scan::kF1 + 4, Scan::kShiftF1 + 4, Scan::kCtrlF1 + 4, Scan::kAltF1 + 4},
+    {Scan::kF1 + 5, Scan::kShiftF1 + 5, Scan::kCtrlF1 + 5, Scan::kAltF1 + 5},
+    {Scan::kF1 + 6, Scan::kShiftF1 + 6, Scan::kCtrlF1 + 6, Scan::kAltF1 + 6},
+    {Scan::kF1 + 7, Scan::kShiftF1 + 7, Scan::kCtrlF1 + 7, Scan::kAltF1 + 7},
+    {Scan::kF1 + 8, Scan::kShiftF1 + 8, Scan::kCtrlF1 + 8, Scan::kAltF1 + 8},
+    {Scan::kF1 + 9, Scan::kShiftF1 + 9, Scan::kCtrlF1 + 9, Scan::kAltF1 + 9},
+    {Scan::kF11, Scan::kShiftF11, Scan::kCtrlF11, Scan::kAltF11},
+    {Scan::kF12, Scan::kShiftF12, Scan::kCtrlF12, Scan::kAltF12},
 }};
 
 // Ctrl wins over Alt, Alt over Shift: the PC has one code per key press.
 Key Modified(Named key, int modifiers) {
   const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(key)];
-  if (modifiers & Modifier::Ctrl) return Key::Extended(codes.ctrl);
-  if (modifiers & (Modifier::Alt | Modifier::Meta)) return Key::Extended(codes.alt);
-  if (modifiers & Modifier::Shift) return Key::Extended(codes.shift);
+  if (modifiers & Modifier::kCtrl) return Key::Extended(codes.ctrl);
+  if (modifiers & (Modifier::kAlt | Modifier::kMeta)) return Key::Extended(codes.alt);
+  if (modifiers & Modifier::kShift) return Key::Extended(codes.shift);
   return Key::Extended(codes.plain);
 }
 
@@ -86,11 +86,11 @@ constexpr std::array<NumberedKey, 28> kNumberedKeys{{
     {12, Named::F2, 0},     {13, Named::F3, 0},      {14, Named::F4, 0},
     {15, Named::F5, 0},     {17, Named::F6, 0},      {18, Named::F7, 0},
     {19, Named::F8, 0},     {20, Named::F9, 0},      {21, Named::F10, 0},
-    {23, Named::F11, 0},    {24, Named::F12, 0},     {25, Named::F3, Modifier::Shift},
-    {26, Named::F4, Modifier::Shift}, {28, Named::F5, Modifier::Shift},
-    {29, Named::F6, Modifier::Shift}, {31, Named::F7, Modifier::Shift},
-    {32, Named::F8, Modifier::Shift}, {33, Named::F9, Modifier::Shift},
-    {34, Named::F10, Modifier::Shift},
+    {23, Named::F11, 0},    {24, Named::F12, 0},     {25, Named::F3, Modifier::kShift},
+    {26, Named::F4, Modifier::kShift}, {28, Named::F5, Modifier::kShift},
+    {29, Named::F6, Modifier::kShift}, {31, Named::F7, Modifier::kShift},
+    {32, Named::F8, Modifier::kShift}, {33, Named::F9, Modifier::kShift},
+    {34, Named::F10, Modifier::kShift},
 }};
 
 std::optional<NumberedKey> FindNumbered(int number) {
@@ -136,7 +136,7 @@ std::optional<Key> CsiKey(std::string_view params, char final) {
   const std::optional<Parameters> parameters = ParseParameters(params);
   if (!parameters) return std::nullopt;
   const int modifiers = ModifierBits(parameters->second);
-  if (final == 'Z') return Key::Extended(Scan::ShiftTab);
+  if (final == 'Z') return Key::Extended(Scan::kShiftTab);
   if (const std::optional<Named> key = LetterKey(final)) {
     // xterm sends CSI 1;m A; a plain key has no first parameter.
     if (parameters->first > 1) return std::nullopt;
@@ -145,14 +145,14 @@ std::optional<Key> CsiKey(std::string_view params, char final) {
   // urxvt's Shift with the cursor keys.
   if (final >= 'a' && final <= 'd' && parameters->first < 0) {
     constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
-    return Modified(kArrows[final - 'a'], Modifier::Shift);
+    return Modified(kArrows[final - 'a'], Modifier::kShift);
   }
   int suffixModifiers = 0;
   switch (final) {
     case '~': break;
-    case '^': suffixModifiers = Modifier::Ctrl; break;
-    case '$': suffixModifiers = Modifier::Shift; break;
-    case '@': suffixModifiers = Modifier::Ctrl | Modifier::Shift; break;
+    case '^': suffixModifiers = Modifier::kCtrl; break;
+    case '$': suffixModifiers = Modifier::kShift; break;
+    case '@': suffixModifiers = Modifier::kCtrl | Modifier::kShift; break;
     default: return std::nullopt;
   }
   const std::optional<NumberedKey> numbered = FindNumbered(parameters->first);
@@ -170,10 +170,10 @@ std::optional<Key> Ss3Key(std::string_view params, char final) {
   // urxvt's Ctrl with the cursor keys.
   if (final >= 'a' && final <= 'd') {
     constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
-    return Modified(kArrows[final - 'a'], Modifier::Ctrl);
+    return Modified(kArrows[final - 'a'], Modifier::kCtrl);
   }
   // The keypad in application mode sends its own characters.
-  if (final == 'M') return Key::Char(KeyChar::Enter);
+  if (final == 'M') return Key::Char(KeyChar::kEnter);
   if (final == 'X') return Key::Char('=');
   if (final >= 'j' && final <= 'y') {
     constexpr std::string_view kKeypad = "*+,-./0123456789";
@@ -184,39 +184,42 @@ std::optional<Key> Ss3Key(std::string_view params, char final) {
 
 std::optional<Key> LinuxFunctionKey(char final) {
   if (final < 'A' || final > 'E') return std::nullopt;
-  return Key::Extended(static_cast<std::uint8_t>(Scan::F1 + (final - 'A')));
+  return Key::Extended(static_cast<std::uint8_t>(Scan::kF1 + (final - 'A')));
 }
 
 Key AltKey(std::uint8_t printable) {
   // The PC's Alt codes by key: the letters by their row, the digit row,
   // and the punctuation keys of the enhanced keyboard.
-  static constexpr std::string_view kRowQ = "qwertyuiop";  // 16..25
-  static constexpr std::string_view kRowA = "asdfghjkl";   // 30..38
-  static constexpr std::string_view kRowZ = "zxcvbnm";     // 44..50
-  static constexpr std::string_view kDigitRow = "1234567890-=";  // 120..131
+  static constexpr std::string_view kRowQ = "qwertyuiop";
+  static constexpr std::string_view kRowA = "asdfghjkl";
+  static constexpr std::string_view kRowZ = "zxcvbnm";
+  static constexpr std::string_view kDigitRow = "1234567890-=";
   static constexpr std::string_view kShiftedDigitRow = "!@#$%^&*()_+";
   struct Punctuation {
     char plain, shifted;
     std::uint8_t scan;
   };
   static constexpr Punctuation kPunctuation[] = {
-      {'[', '{', 26}, {']', '}', 27}, {';', ':', 39}, {'\'', '"', 40}, {'`', '~', 41},
-      {'\\', '|', 43}, {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53},
+      {'[', '{', Scan::kAltLeftBracket}, {']', '}', Scan::kAltRightBracket},
+      {';', ':', Scan::kAltSemicolon},    {'\'', '"', Scan::kAltApostrophe},
+      {'`', '~', Scan::kAltBackquote},    {'\\', '|', Scan::kAltBackslash},
+      {',', '<', Scan::kAltComma},        {'.', '>', Scan::kAltPeriod},
+      {'/', '?', Scan::kAltSlash},
   };
 
   char c = static_cast<char>(printable);
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (c == ' ') return Key::Char(' ');
-  if (std::size_t at = kRowQ.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(16 + at));
-  if (std::size_t at = kRowA.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(30 + at));
-  if (std::size_t at = kRowZ.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(44 + at));
+  if (std::size_t at = kRowQ.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(Scan::kAltQ + at));
+  if (std::size_t at = kRowA.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(Scan::kAltA + at));
+  if (std::size_t at = kRowZ.find(c); at != std::string_view::npos) return Key::Extended(static_cast<std::uint8_t>(Scan::kAltZ + at));
   if (std::size_t at = kDigitRow.find(c); at != std::string_view::npos)
-    return Key::Extended(static_cast<std::uint8_t>(Scan::Alt1 + at));
+    return Key::Extended(static_cast<std::uint8_t>(Scan::kAlt1 + at));
   if (std::size_t at = kShiftedDigitRow.find(c); at != std::string_view::npos)
-    return Key::Extended(static_cast<std::uint8_t>(Scan::Alt1 + at));
+    return Key::Extended(static_cast<std::uint8_t>(Scan::kAlt1 + at));
   for (const Punctuation& p : kPunctuation)
     if (c == p.plain || c == p.shifted) return Key::Extended(p.scan);
-  return Key::Extended(0);  // unreachable for 0x20 to 0x7E
+  return Key::Extended(Scan::kNoKey);  // unreachable for 0x20 to 0x7E
 }
 
 }  // namespace tarnovik

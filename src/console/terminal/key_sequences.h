@@ -12,10 +12,10 @@ namespace tarnovik {
 
 // Modifier bits as terminals count them: the parameter is 1 + these.
 namespace Modifier {
-inline constexpr int Shift = 1;
-inline constexpr int Alt = 2;
-inline constexpr int Ctrl = 4;
-inline constexpr int Meta = 8;  // taken as Alt
+inline constexpr int kShift = 1;
+inline constexpr int kAlt = 2;
+inline constexpr int kCtrl = 4;
+inline constexpr int kMeta = 8;  // taken as Alt
 }  // namespace Modifier
 
 // CSI `params` `final`: params are the bytes between ESC [ and the final

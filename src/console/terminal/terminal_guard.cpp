@@ -1,7 +1,6 @@
 #include "console/terminal/terminal_guard.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "console/end_of_run.h"
 #include "console/terminal/escape_sequences.h"
 #include "console/terminal/raw_mode.h"
+#include "console/write_all.h"
 
 namespace tarnovik {
 namespace {
@@ -39,16 +39,6 @@ struct HandlerState {
 constinit HandlerState handlerState;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 // Async-signal-safe: write and tcsetattr only.
 void LeaveTerminal(bool fromHandler) {
@@ -203,27 +193,11 @@ void TerminalGuard::ReadSize() {
 void TerminalGuard::Write(std::string_view bytes) {
   if (screenFd_ < 0 || gone_ || restored_) return;
   handlerState.drawn = true;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(screenFd_, data, left);
-    if (n > 0) {
-      data += n;
-      left -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone left the terminal non-blocking: wait until it takes more.
-      pollfd writable{screenFd_, POLLOUT, 0};
-      ::poll(&writable, 1, -1);
-      continue;
-    }
-    // The terminal has gone (hung up): nothing more can be shown.
-    gone_ = true;
-    handlerState.drawn = false;
-    EndRun();
-  }
+  if (WriteAll(screenFd_, bytes)) return;
+  // The terminal has gone (hung up): nothing more can be shown.
+  gone_ = true;
+  handlerState.drawn = false;
+  EndRun();
 }
 
 void TerminalGuard::NoteLeavePlace(ScreenPosition position) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string_view>
 
+#include "console/terminal/escape_sequences.h"
 #include "console/terminal/screen_painter.h"
 
 namespace tarnovik {
@@ -40,7 +41,7 @@ class TerminalGuard {
 
   // Writes to the screen at once. A terminal that has gone ends the run.
   void Write(std::string_view bytes);
-  void Bell() { Write("\a"); }
+  void Bell() { Write(escape::kBell); }
 
   // Where the cursor goes if the program leaves now (kept for the handlers).
   void NoteLeavePlace(ScreenPosition position);

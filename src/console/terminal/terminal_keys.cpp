@@ -39,14 +39,6 @@ bool TerminalKeys::Read(int timeoutMs) {
   return false;
 }
 
-std::optional<Key> TerminalKeys::Poll() {
-  terminal_.Service();
-  Read(0);
-  const DecodeStep step = Decode();
-  if (step.status == DecodeStep::Status::Key) return step.key;
-  return std::nullopt;
-}
-
 std::optional<Key> TerminalKeys::Take() {
   for (;;) {
     terminal_.Service();

@@ -18,7 +18,6 @@ class TerminalKeys final : public KeySource {
 
   explicit TerminalKeys(TerminalGuard& terminal);
 
-  std::optional<Key> Poll() override;
   std::optional<Key> Take() override;
   void DiscardTypeAhead() override;
 

@@ -10,31 +10,31 @@
 
 namespace tarnovik {
 
-inline constexpr Key kEnter = Key::Char(KeyChar::Enter);
-inline constexpr Key kBackspace = Key::Char(KeyChar::Backspace);
-inline constexpr Key kTab = Key::Char(KeyChar::Tab);
-inline constexpr Key kEsc = Key::Char(KeyChar::Esc);
-inline constexpr Key kCtrlC = Key::Char(KeyChar::CtrlC);
+inline constexpr Key kEnter = Key::Char(KeyChar::kEnter);
+inline constexpr Key kBackspace = Key::Char(KeyChar::kBackspace);
+inline constexpr Key kTab = Key::Char(KeyChar::kTab);
+inline constexpr Key kEsc = Key::Char(KeyChar::kEsc);
+inline constexpr Key kCtrlC = Key::Char(KeyChar::kCtrlC);
 inline constexpr Key kBreak = Key::Break();
-inline constexpr Key kLeft = Key::Extended(Scan::Left);
-inline constexpr Key kRight = Key::Extended(Scan::Right);
-inline constexpr Key kUp = Key::Extended(Scan::Up);
-inline constexpr Key kDown = Key::Extended(Scan::Down);
-inline constexpr Key kHome = Key::Extended(Scan::Home);
-inline constexpr Key kEnd = Key::Extended(Scan::End);
-inline constexpr Key kIns = Key::Extended(Scan::Insert);
-inline constexpr Key kDel = Key::Extended(Scan::Delete);
-inline constexpr Key kCtrlLeft = Key::Extended(Scan::CtrlLeft);
-inline constexpr Key kCtrlRight = Key::Extended(Scan::CtrlRight);
-inline constexpr Key kCtrlEnd = Key::Extended(Scan::CtrlEnd);
-inline constexpr Key kCtrlHome = Key::Extended(Scan::CtrlHome);
-inline constexpr Key kPageUp = Key::Extended(Scan::PageUp);
-inline constexpr Key kPageDown = Key::Extended(Scan::PageDown);
-inline constexpr Key kShiftTab = Key::Extended(Scan::ShiftTab);
-inline constexpr Key kF1 = Key::Extended(Scan::F1);
-inline constexpr Key kF12 = Key::Extended(Scan::F12);
-inline constexpr Key kAltF4 = Key::Extended(Scan::AltF1 + 3);
-inline constexpr Key kAltA = Key::Extended(30);
+inline constexpr Key kLeft = Key::Extended(Scan::kLeft);
+inline constexpr Key kRight = Key::Extended(Scan::kRight);
+inline constexpr Key kUp = Key::Extended(Scan::kUp);
+inline constexpr Key kDown = Key::Extended(Scan::kDown);
+inline constexpr Key kHome = Key::Extended(Scan::kHome);
+inline constexpr Key kEnd = Key::Extended(Scan::kEnd);
+inline constexpr Key kIns = Key::Extended(Scan::kInsert);
+inline constexpr Key kDel = Key::Extended(Scan::kDelete);
+inline constexpr Key kCtrlLeft = Key::Extended(Scan::kCtrlLeft);
+inline constexpr Key kCtrlRight = Key::Extended(Scan::kCtrlRight);
+inline constexpr Key kCtrlEnd = Key::Extended(Scan::kCtrlEnd);
+inline constexpr Key kCtrlHome = Key::Extended(Scan::kCtrlHome);
+inline constexpr Key kPageUp = Key::Extended(Scan::kPageUp);
+inline constexpr Key kPageDown = Key::Extended(Scan::kPageDown);
+inline constexpr Key kShiftTab = Key::Extended(Scan::kShiftTab);
+inline constexpr Key kF1 = Key::Extended(Scan::kF1);
+inline constexpr Key kF12 = Key::Extended(Scan::kF12);
+inline constexpr Key kAltF4 = Key::Extended(Scan::kAltF1 + 3);
+inline constexpr Key kAltA = Key::Extended(Scan::kAltA);
 
 struct KeyPart {
   std::vector<Key> keys;

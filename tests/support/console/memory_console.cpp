@@ -2,17 +2,13 @@
 
 namespace tarnovik {
 
-std::optional<Key> ScriptedKeys::Poll() {
-  if (batches_.empty() || next_ >= batches_.front().size()) return std::nullopt;
-  return batches_.front()[next_++];
-}
-
 std::optional<Key> ScriptedKeys::Take() {
   while (!batches_.empty() && next_ >= batches_.front().size()) {
     batches_.pop_front();
     next_ = 0;
   }
-  return Poll();
+  if (batches_.empty()) return std::nullopt;
+  return batches_.front()[next_++];
 }
 
 void ScriptedKeys::DiscardTypeAhead() {

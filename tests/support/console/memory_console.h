@@ -15,14 +15,13 @@
 
 namespace tarnovik {
 
-// Keystrokes come in batches. A batch is typed ahead: Poll and Take serve
-// it, DiscardTypeAhead drops what is left of it. The next batch is typed only
+// Keystrokes come in batches. A batch is typed ahead: Take serves it,
+// DiscardTypeAhead drops what is left of it. The next batch is typed only
 // once the program waits with nothing left to take. With no batch left,
 // Take reports that no key can come any more.
 class ScriptedKeys final : public KeySource {
  public:
   void Type(std::vector<Key> batch) { batches_.push_back(std::move(batch)); }
-  std::optional<Key> Poll() override;
   std::optional<Key> Take() override;
   void DiscardTypeAhead() override;
   std::size_t Left() const;  // keystrokes not taken nor discarded
