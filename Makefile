@@ -31,3 +31,24 @@ test-sanitize: deps
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The program and its manual page, built without the tests in a build
+# directory of their own, for `make install` (PREFIX, DESTDIR as usual:
+# `make install PREFIX=/usr DESTDIR=/tmp/x`) and `make package`, the Debian
+# package by CPack, which it leaves in $(DIST_DIR).
+PREFIX ?= /usr/local
+DIST_DIR ?= $(BUILD_DIR)-dist
+
+.PHONY: dist-build install package
+
+dist-build: deps
+	@cmake -S . -B $(DIST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOVIK_TESTS=OFF \
+		-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build $(DIST_DIR) -j $(JOBS) --target tarnovik tarnovik_debian_files
+
+install: dist-build
+	@DESTDIR="$(DESTDIR)" cmake --install $(DIST_DIR) --prefix "$(PREFIX)"
+
+package: dist-build
+	@tools/install-deps dpkg-dev
+	@cd $(DIST_DIR) && cpack -G DEB
