@@ -16,7 +16,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program: the tests, fuzz and soak tools and the benchmark wait for
+# `make test`.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnovik
 	@$(BUILD_DIR)/tarnovik
 
 test: build
