@@ -28,7 +28,7 @@
 #include "console/terminal/key_decoder.h"
 #include "console/utf8.h"
 #include "dialogue/main_sequence.h"
-#include "pty_job.h"
+#include "support/pty/pty_job.h"
 #include "soak/escaped.h"
 #include "soak/stream_maker.h"
 
@@ -36,8 +36,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using tarnovik::soak::Escaped;
-using tarnovik::hardening::JobOptions;
-using tarnovik::hardening::PtyJob;
+using tarnovik::testing::JobOptions;
+using tarnovik::testing::PtyJob;
 using tarnovik::testing::VtermScreen;
 
 constexpr int kEndingKeys = 4;  // Ctrl+C: into the entry, interrupted, the report's wait, spare
@@ -127,8 +127,8 @@ std::optional<std::string> RunOnce(const std::string& program, const std::string
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
     return WIFSIGNALED(*status) ? std::string("ended by ") + strsignal(WTERMSIG(*status))
                                 : "exit status " + std::to_string(WEXITSTATUS(*status));
-  if (!tarnovik::hardening::SameSettings(job.Settings(), job.SettingsAtStart()))
-    return "terminal settings not put back: " + tarnovik::hardening::DescribeSettings(job.Settings());
+  if (!tarnovik::testing::SameSettings(job.Settings(), job.SettingsAtStart()))
+    return "terminal settings not put back: " + tarnovik::testing::DescribeSettings(job.Settings());
   VtermScreen& screen = job.screen();
   if (!screen.CursorVisible()) return "cursor left hidden";
   if (screen.CursorShape() != VTERM_PROP_CURSORSHAPE_BLOCK) return "cursor shape not put back";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/utf8.h"
-#include "vterm_screen.h"
+#include "support/pty/vterm_screen.h"
 
 namespace tarnovik {
 namespace {

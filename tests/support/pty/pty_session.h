@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pty_driver.h"
+#include "support/pty/pty_driver.h"
 
 namespace tarnovik::testing {
 
@@ -66,6 +66,5 @@ class PtySession : public PtyDriver {
   std::string stdout_;
 };
 
-bool SameSettings(const termios& a, const termios& b);
 
 }  // namespace tarnovik::testing

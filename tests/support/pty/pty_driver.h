@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "vterm_screen.h"
+#include "support/pty/vterm_screen.h"
 
 namespace tarnovik::testing {
 
@@ -55,10 +55,11 @@ class PtyDriver {
   std::chrono::steady_clock::time_point lastOutput_ = std::chrono::steady_clock::now();
 };
 
-// All of `bytes` to `fd`, or as much as goes before an error.
-void WriteAll(int fd, std::string_view bytes);
 // Appends what `fd` has to `into`; at its end closes it and sets it to -1.
 void ReadPipe(int& fd, std::string& into);
 std::string DescribeSettings(const termios& t);
+
+// The flags and control characters; the speeds and padding do not matter.
+bool SameSettings(const termios& a, const termios& b);
 
 }  // namespace tarnovik::testing

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "vterm_screen.h"
+#include "support/pty/vterm_screen.h"
 
 namespace tarnovik::testing {
 

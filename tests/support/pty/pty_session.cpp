@@ -1,4 +1,4 @@
-#include "pty_session.h"
+#include "support/pty/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "console/write_all.h"
 
 namespace tarnovik::testing {
 namespace {
@@ -175,7 +177,7 @@ void PtySession::Pump(int timeoutMs) {
   if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) ReadPipe(stdoutPipe_, stdout_);
 }
 
-void PtySession::Type(std::string_view bytes) { WriteAll(stdinPipe_ >= 0 ? stdinPipe_ : master_, bytes); }
+void PtySession::Type(std::string_view bytes) { tarnovik::WriteAll(stdinPipe_ >= 0 ? stdinPipe_ : master_, bytes); }
 
 std::optional<int> PtySession::WaitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -205,7 +207,5 @@ void PtySession::HangUp() {
   ::close(slave_);
   slave_ = -1;
 }
-
-bool SameSettings(const termios& a, const termios& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace tarnovik::testing

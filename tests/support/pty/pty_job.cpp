@@ -1,4 +1,4 @@
-#include "pty_job.h"
+#include "support/pty/pty_job.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace tarnovik::hardening {
+#include "console/write_all.h"
+
+namespace tarnovik::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -154,7 +156,7 @@ void PtyJob::Pump(int timeoutMs) {
   if (fds[2].revents & (POLLIN | POLLHUP)) testing::ReadPipe(pipe_, pipeOutput_);
 }
 
-void PtyJob::Type(std::string_view bytes) { testing::WriteAll(master_, bytes); }
+void PtyJob::Type(std::string_view bytes) { tarnovik::WriteAll(master_, bytes); }
 
 bool PtyJob::TypeWhileReading(std::string_view bytes, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -214,9 +216,4 @@ bool PtyJob::ReadPipeThenClose(std::size_t bytes, std::chrono::milliseconds time
   return pipeOutput_.size() >= bytes;
 }
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-}  // namespace tarnovik::hardening
+}  // namespace tarnovik::testing

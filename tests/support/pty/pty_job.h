@@ -14,12 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "pty_driver.h"
+#include "support/pty/pty_driver.h"
 
-namespace tarnovik::hardening {
-
-using testing::DescribeSettings;
-using testing::VtermScreen;
+namespace tarnovik::testing {
 
 struct JobOptions {
   int rows = 25;  // the size the terminal reports; 0 by 0 is a terminal that tells none
@@ -72,6 +69,5 @@ class PtyJob : public testing::PtyDriver {
   std::string pipeOutput_;
 };
 
-bool SameSettings(const termios& a, const termios& b);
 
-}  // namespace tarnovik::hardening
+}  // namespace tarnovik::testing

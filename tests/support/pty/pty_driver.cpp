@@ -1,5 +1,6 @@
-#include "pty_driver.h"
+#include "support/pty/pty_driver.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -76,16 +77,6 @@ termios PtyDriver::Settings() const {
   return now;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 void ReadPipe(int& fd, std::string& into) {
   char bytes[4096];
   const ssize_t n = ::read(fd, bytes, sizeof bytes);
@@ -105,6 +96,11 @@ std::string DescribeSettings(const termios& t) {
   result += " cc";
   for (int i = 0; i < NCCS; ++i) result += " " + std::to_string(t.c_cc[i]);
   return result;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 }  // namespace tarnovik::testing

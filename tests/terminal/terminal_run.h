@@ -1,0 +1,171 @@
+#pragma once
+// The built program in a real terminal emulator: a pseudo-terminal whose
+// output goes into libvterm, keys typed as the terminals send them. Two ways
+// to run it: a session the test drives directly (pty_session.h), and a job
+// under a stand-in job-control shell (pty_job.h), for stops and hang-ups.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/pty/pty_job.h"
+#include "support/pty/pty_session.h"
+#include "support/pty/screen_checks.h"
+
+namespace tarnovik::terminal_tests {
+
+using namespace std::chrono_literals;
+using testing::DescribeSettings;
+using testing::ExpectRed;
+using testing::IsTimeStamp;
+using testing::JobOptions;
+using testing::PtyJob;
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::SameSettings;
+using testing::Trimmed;
+using testing::VtermScreen;
+
+inline const std::string kTitleLine = "  Pi-Berechnung nach Euler (1707 - 1783)";
+inline const std::string kFormulaLine = "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...";
+inline const std::string kCreditLine = "              Programming by Orvil Tamrock Wendelgruber";
+inline const std::string kContinueLine = "              ... weiter mit beliebiger Taste";
+inline const std::string kPrompt = "how many digits? ";
+inline const std::string kCorrect = "Korrigieren Sie die Eingabe";
+inline const std::string kPressAnyKey = "Beliebige Taste zum Fortsetzen dr\xc3\xbc" "cken";
+inline const std::string kSixtyFirstLine =
+    " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944";
+
+// Keys as xterm sends them.
+inline const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kUp = "\x1b[A", kHome = "\x1b[H", kEnd = "\x1bOF",
+                         kInsert = "\x1b[2~", kDelete = "\x1b[3~", kCtrlLeft = "\x1b[1;5D",
+                         kCtrlRight = "\x1b[1;5C", kF1 = "\x1bOP";
+
+inline int ExitCode(std::optional<int> status) {
+  if (!status) return -1000;
+  if (WIFSIGNALED(*status)) return -WTERMSIG(*status);
+  return WEXITSTATUS(*status);
+}
+
+inline std::string Describe(std::optional<int> status) {
+  if (!status) return "still running at the bound";
+  if (WIFSIGNALED(*status)) return std::string("ended by ") + strsignal(WTERMSIG(*status));
+  return "exit status " + std::to_string(WEXITSTATUS(*status));
+}
+
+inline bool ExitedWithZero(std::optional<int> status) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// The prompt on `row`, its cursor shown where the typing begins.
+inline bool PromptWaiting(const VtermScreen& screen, int row) {
+  return Trimmed(screen, row) == "how many digits?" && screen.CursorVisible() && screen.CursorRow() == row &&
+         screen.CursorColumn() == 18;
+}
+
+// The program run directly on the terminal.
+class TerminalRunTest : public ::testing::Test {
+ protected:
+  PtySession& Start(PtyOptions options = {}) {
+    session_.emplace(TARNOVIK_PROGRAM, std::move(options));
+    return *session_;
+  }
+  // Title, a key, the prompt.
+  PtySession& StartAtEntry(PtyOptions options = {}) {
+    PtySession& session = Start(std::move(options));
+    EXPECT_TRUE(session.WaitForRow(23, kContinueLine)) << Trimmed(session.screen(), 23);
+    session.Type("x");
+    EXPECT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
+    return session;
+  }
+  // The report's key wait on its row: after the pause, one key ends the run
+  // with status 0.
+  static void AnswerReportWait(PtySession& session, int row, std::string_view key) {
+    ASSERT_TRUE(session.WaitForRow(row, kPressAnyKey));
+    session.Settle();
+    session.Type(key);
+    EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  }
+  void ExpectLeftAsFound(PtySession& session, int cursorRow) {
+    const VtermScreen& screen = session.screen();
+    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()))
+        << "now    " << DescribeSettings(session.Settings()) << "\nbefore "
+        << DescribeSettings(session.SettingsAtStart());
+    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_EQ(screen.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);  // DECSCUSR 0, libvterm's default
+    EXPECT_EQ(screen.CursorRow(), cursorRow);
+    EXPECT_EQ(screen.CursorColumn(), 1);
+    EXPECT_EQ(session.Output().find("\x1b[?1049"), std::string::npos);
+    EXPECT_EQ(session.Output().find("\x1b" "c"), std::string::npos);
+    // What comes next is in the terminal's own colours, and the whole
+    // screen scrolls again.
+    session.screen().Feed("$");
+    EXPECT_EQ(screen.Cell(cursorRow, 1).background, -1);
+    EXPECT_EQ(screen.Cell(cursorRow, 1).foreground, -1);
+    const std::string row2 = screen.RowText(2);
+    session.screen().Feed("\x1b[25;1H\n");
+    EXPECT_EQ(screen.RowText(1), row2);
+  }
+
+  std::optional<PtySession> session_;
+};
+
+// The program as a job under a job-control shell, so that SIGTSTP really
+// stops it and the test can look at the terminal meanwhile.
+class TerminalJobTest : public ::testing::Test {
+ protected:
+  PtyJob& Start(JobOptions options = {}) {
+    job_.emplace(TARNOVIK_PROGRAM, options);
+    return *job_;
+  }
+  PtyJob& StartAtEntry() {
+    PtyJob& job = Start();
+    EXPECT_TRUE(job.WaitForRow(23, kContinueLine)) << Trimmed(job.screen(), 23);
+    job.Type("x");
+    EXPECT_TRUE(job.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == "how many digits?"; }));
+    return job;
+  }
+
+  // The terminal as it was found: settings, the cursor shown in the
+  // terminal's own shape, and whatever comes next in the terminal's colours.
+  static void ExpectLeftAsFound(PtyJob& job) {
+    VtermScreen& screen = job.screen();
+    EXPECT_TRUE(SameSettings(job.Settings(), job.SettingsAtStart()))
+        << "now    " << DescribeSettings(job.Settings()) << "\nbefore " << DescribeSettings(job.SettingsAtStart());
+    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_EQ(screen.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+    EXPECT_EQ(screen.CursorColumn(), 1);
+    const int row = screen.CursorRow();
+    screen.Feed("$");
+    EXPECT_EQ(screen.Cell(row, 1).background, -1);
+    EXPECT_EQ(screen.Cell(row, 1).foreground, -1);
+    EXPECT_EQ(job.Output().find("\x1b[?1049"), std::string::npos);
+  }
+
+  // The listing of 60 digits on rows 4 to 8 of a whole screen.
+  static void ExpectSixtyDigitListing(PtyJob& job) {
+    ASSERT_TRUE(job.WaitForRow(5, kSixtyFirstLine));
+    ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
+    EXPECT_EQ(Trimmed(job.screen(), 6), " 5923");
+  }
+
+  // The final key wait: one key ends the run with status 0, the terminal as found.
+  static void EndWithAKey(PtyJob& job) {
+    job.Type(" ");
+    const std::optional<int> status = job.WaitForExit();
+    EXPECT_TRUE(ExitedWithZero(status)) << Describe(status);
+    ExpectLeftAsFound(job);
+  }
+
+  std::optional<PtyJob> job_;
+};
+
+}  // namespace tarnovik::terminal_tests

@@ -1,0 +1,131 @@
+// Terminals of other sizes than 80 by 25 and windows resized during a run:
+// a clipped screen, never a garbled one, and a redraw once the size fits.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "terminal/terminal_run.h"
+
+namespace tarnovik::terminal_tests {
+namespace {
+
+TEST_F(TerminalRunTest, SmallTerminalIsClippedAndARedrawFollowsTheResize) {
+  PtyOptions options;
+  options.rows = 20;
+  options.columns = 40;
+  PtySession& session = Start(options);
+  const VtermScreen& screen = session.screen();
+  ASSERT_TRUE(session.WaitForRow(19, kCreditLine.substr(0, 40)));
+  EXPECT_EQ(Trimmed(screen, 9), kTitleLine);
+  EXPECT_EQ(screen.RowText(11), kFormulaLine.substr(0, 40));
+  EXPECT_EQ(Trimmed(screen, 12), "");  // nothing wrapped
+  EXPECT_EQ(Trimmed(screen, 20), "");
+  session.Resize(25, 80);
+  ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
+  EXPECT_EQ(Trimmed(screen, 11), kFormulaLine);
+  EXPECT_EQ(Trimmed(screen, 19), kCreditLine);
+  ExpectRed(screen, 25, 80);
+  session.Type("x");
+  ASSERT_TRUE(session.WaitForRow(1, kPrompt));
+  session.Type("\x03");
+  ASSERT_NO_FATAL_FAILURE(AnswerReportWait(session, 2, " "));
+  ExpectLeftAsFound(session, 3);
+}
+
+TEST_F(TerminalJobTest, ResizedDuringTheEntryTheScreenIsClippedThenWhole) {
+  PtyJob& job = StartAtEntry();
+  VtermScreen& screen = job.screen();
+  const std::string typed = "123456789012345678901234567890";  // the line runs past column 40
+  job.Type(typed);
+  ASSERT_TRUE(job.WaitForRow(1, kPrompt + typed));
+  job.Resize(10, 40);
+  ASSERT_TRUE(job.WaitFor([&](const VtermScreen& s) { return s.RowText(1) == (kPrompt + typed).substr(0, 40); }))
+      << screen.RowText(1);
+  job.Settle(200ms);
+  EXPECT_EQ(screen.RowText(1), (kPrompt + typed).substr(0, 40));
+  for (int row = 2; row <= 10; ++row) EXPECT_EQ(Trimmed(screen, row), "") << "row " << row;  // nothing wrapped
+  ExpectRed(screen, 10, 40);
+
+  job.Resize(25, 80);
+  ASSERT_TRUE(job.WaitFor([&](const VtermScreen& s) { return Trimmed(s, 1) == kPrompt + typed; }))
+      << Trimmed(screen, 1);
+  job.Settle(200ms);
+  ExpectRed(screen, 25, 80);
+  EXPECT_EQ(screen.CursorColumn(), static_cast<int>(kPrompt.size() + typed.size()) + 1);
+  job.Type("\x1b");  // Esc erases the line
+  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == "how many digits?"; }));
+  job.Type("60\r");
+  ASSERT_NO_FATAL_FAILURE(ExpectSixtyDigitListing(job));
+  EndWithAKey(job);
+}
+
+// A terminal smaller than the screen from the start: each row shows as much
+// of the screen's row as fits, and nothing wraps onto the next.
+TEST_F(TerminalJobTest, SmallTerminalFromTheStartShowsTheScreenClipped) {
+  struct Size {
+    int rows, columns;
+  };
+  for (const Size size : {Size{12, 30}, Size{23, 79}, Size{3, 10}, Size{1, 1}}) {
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+    JobOptions options;
+    options.rows = size.rows;
+    options.columns = size.columns;
+    PtyJob& job = Start(options);
+    VtermScreen& screen = job.screen();
+    auto clipped = [&](const std::string& text) {
+      return text.substr(0, static_cast<std::size_t>(size.columns)) +
+             std::string(static_cast<std::size_t>(size.columns) - std::min<std::size_t>(text.size(), size.columns), ' ');
+    };
+    // The title screen: its rows 9 and 11 where they fit.
+    ASSERT_TRUE(job.WaitFor([&](const VtermScreen& s) { return s.Cell(size.rows, size.columns).background == 1; }));
+    job.Settle(200ms);
+    if (size.rows >= 11) {
+      EXPECT_EQ(screen.RowText(9), clipped(kTitleLine));
+      EXPECT_EQ(screen.RowText(11), clipped(kFormulaLine));
+      EXPECT_EQ(Trimmed(screen, 10), "");
+      EXPECT_EQ(Trimmed(screen, 12), "");
+    }
+    ExpectRed(screen, size.rows, size.columns);
+    job.Type("x");
+    job.Type("60\r");
+    job.Settle(500ms);
+    // The listing: prompt, time stamp, empty row, "pi=3.", two rows of groups, ...
+    const std::string rows[] = {kPrompt + "60", "", "", "pi=3.", kSixtyFirstLine, " 5923", "", ""};
+    for (int row = 1; row <= std::min(size.rows, 8); ++row) {
+      if (row == 2 || row == 8) {
+        const std::string stamp = Trimmed(screen, row);
+        EXPECT_TRUE(stamp.size() == std::min<std::size_t>(8, size.columns) &&
+                    (size.columns < 8 || IsTimeStamp(stamp)))
+            << "row " << row << ": " << stamp;
+      } else {
+        EXPECT_EQ(screen.RowText(row), clipped(rows[row - 1])) << "row " << row;
+      }
+    }
+    EndWithAKey(job);
+  }
+}
+
+// A terminal that tells no size (0 by 0) is taken as the full screen.
+TEST_F(TerminalJobTest, TerminalWithoutASizeGetsTheWholeScreen) {
+  JobOptions options;
+  options.rows = 0;
+  options.columns = 0;
+  options.screenRows = 25;
+  options.screenColumns = 80;
+  PtyJob& job = Start(options);
+  VtermScreen& screen = job.screen();
+  ASSERT_TRUE(job.WaitForRow(23, kContinueLine)) << Trimmed(screen, 23);
+  EXPECT_EQ(Trimmed(screen, 9), kTitleLine);
+  ExpectRed(screen, 25, 80);
+  job.Type("x60\r");
+  ASSERT_NO_FATAL_FAILURE(ExpectSixtyDigitListing(job));
+  EndWithAKey(job);
+}
+
+}  // namespace
+}  // namespace tarnovik::terminal_tests
