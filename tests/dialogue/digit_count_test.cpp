@@ -4,67 +4,19 @@
 
 #include <string>
 
+#include "support/dialogue/conversion_table.h"
+
 namespace tarnovik {
 namespace {
 
+using testing::ConversionCase;
+using testing::ConversionTable;
 using Outcome = DigitCountParse::Outcome;
 
-const std::string kOverflow = "\x9A" "berlauf";
-const std::string kMismatch = "Unvertr\x84gliche Datentypen";
-
-struct ParseCase {
-  const char* line;
-  Outcome outcome;
-  std::int32_t value;       // for Value
-  std::string message;      // for ValueFailure
-};
-
-ParseCase V(const char* line, std::int32_t value) { return {line, Outcome::Value, value, ""}; }
-ParseCase Overflow(const char* line) { return {line, Outcome::ValueFailure, 0, kOverflow}; }
-ParseCase Mismatch(const char* line) { return {line, Outcome::ValueFailure, 0, kMismatch}; }
-ParseCase Refused(const char* line) { return {line, Outcome::Refused, 0, ""}; }
-
-const ParseCase kCases[] = {
-    // Empty and blank lines, numbers without digits.
-    V("", 0), V("   ", 0), V("+", 0), V("-", 0), V(".", 0), V("-.", 0), V("E5", 0), V("%", 0),
-    // Integers, with sign, leading zeros, blanks and the type marks.
-    V("100", 100), V("+100", 100), V("0100", 100), V("  100  ", 100), V("100%", 100),
-    V("100&", 100), V("100!", 100), V("100#", 100), V("100 %", 100), V("-0", 0),
-    V("1 000", 1000), V("- 5", -5), V("1 2 3", 123),
-    // Reals, rounded to the nearest integer, ties to even.
-    V("1e3", 1000), V("1.5e3", 1500), V("15e-1", 2), V("1D2", 100), V("1d+2", 100), V("1e", 1),
-    V("1e+", 1), V("1.5", 2), V("2.5", 2), V("3.5", 4), V("-1.5", -2), V("-2.5", -2), V("0.5", 0),
-    V("5.", 5), V(".5", 0), V("1.5!", 2), V("2.5#", 2), V("0.0000001e7", 1), V("1e-400", 0),
-    V("1 . 5 e 3", 1500),
-    // The 32-bit limits.
-    V("2147483647", 2147483647), V("-2147483648", -2147483647 - 1), V("2147483647.4", 2147483647),
-    V("-2147483648.5", -2147483647 - 1), V("00000000000000002147483647", 2147483647),
-    Overflow("2147483648"), Overflow("1e10"), Overflow("2147483647.5"), Overflow("-2147483649"),
-    Overflow("-2147483648.6"), Overflow("99999999999"), Overflow("1e400"), Overflow("-1e400"),
-    Overflow("2147483648!"), Overflow("1e99999999999999999999"),
-    // Type marks that the number does not meet, found before any rounding.
-    Mismatch("40000%"), Mismatch("1.5%"), Mismatch("3000000000&"), Mismatch("1e10%"),
-    Mismatch("1e2%"), Mismatch("-32769%"), Mismatch("99999999999%"), Mismatch("1.5&"),
-    V("32767%", 32767), V("-32768%", -32768), V("2147483647&", 2147483647),
-    // Hexadecimal and octal forms.
-    V("&H10", 16), V("&h10", 16), V("&O17", 15), V("&o17", 15), V("&17", 15), V("&HFFFF", -1),
-    V("&HFFFF&", 65535), V("&H8000", -32768), V("&H10000", 65536), V("&HFFFFFFFF", -1),
-    V("&H7FFFFFFF", 2147483647), V("&O37777777777", -1), V("&H000000000010", 16), V("&H", 0),
-    V("&", 0), V("&O", 0), V("&H-10", -16), V("&H+10", 16), V("  &H10  ", 16), V("&HFFFF%", -1),
-    Mismatch("&H10000%"), Overflow("&H100000000"), Overflow("&O40000000000"),
-    Overflow("&HFFFFFFFFFFFFFFFFFFFF"), Overflow("&H-80000000"),
-    // Characters left over.
-    Refused("1,5"), Refused("5,6"), Refused("abc"), Refused("12abc"), Refused("1.2.3"),
-    Refused("&H1G"), Refused("&O8"), Refused("&H 10"), Refused("100%%"), Refused("1e3e3"),
-    Refused("+-1"), Refused("x"), Refused("100&H10"),
-    // A value failure is found before characters left over.
-    Overflow("1e10 abc"), Mismatch("40000% x"), Overflow("&H100000000x"),
-};
-
-class ParseDigitCountTable : public ::testing::TestWithParam<ParseCase> {};
+class ParseDigitCountTable : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(ParseDigitCountTable, GivesItsResult) {
-  const ParseCase& c = GetParam();
+  const ConversionCase& c = ConversionTable()[GetParam()];
   const DigitCountParse parse = ParseDigitCount(c.line);
   ASSERT_EQ(parse.outcome, c.outcome) << "line \"" << c.line << "\"";
   if (c.outcome == Outcome::Value) {
@@ -75,7 +27,11 @@ TEST_P(ParseDigitCountTable, GivesItsResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseDigitCountTable, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, ParseDigitCountTable, ::testing::Range<std::size_t>(0, ConversionTable().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return "Row" + std::to_string(info.param) + "_" +
+                                  testing::LineName(ConversionTable()[info.param].line);
+                         });
 
 }  // namespace
 }  // namespace tarnovik

@@ -19,6 +19,10 @@
 #include <string>
 #include <thread>
 
+#include "console/cp437.h"
+#include "dialogue/digit_count.h"
+#include "support/dialogue/conversion_table.h"
+
 #ifndef TARNOVIK_BINARY
 #error "TARNOVIK_BINARY must name the program under test"
 #endif
@@ -195,43 +199,24 @@ TEST(EndToEnd, FailedAttemptsRepeatTheEntry) {
                 kPrompt + "hh:mm:ss\r\n\r\npi=3.\r\n 1415 9265 3589\r\n\r\nhh:mm:ss\r\n");
 }
 
-// Every row of the conversion table typed into the program. An accepted count
-// shows in the number of groups listed, Digits \ 4 + 1; a failed line is
-// followed by 5, which the program must then take (two groups).
-struct ConversionRow {
-  const char* line;
-  const char* failure;  // the value failure's message as UTF-8, "" for a refusal, nullptr if accepted
-  int groups;           // groups listed in the end
-};
-
-const ConversionRow kConversionRows[] = {
-    {"", nullptr, 1},          {"   ", nullptr, 1},         {"100", nullptr, 26},
-    {"+100", nullptr, 26},     {"0100", nullptr, 26},       {" 100 ", nullptr, 26},
-    {"100%", nullptr, 26},     {"100&", nullptr, 26},       {"100!", nullptr, 26},
-    {"1 000", nullptr, 251},   {"1e3", nullptr, 251},       {"1.5e3", nullptr, 376},
-    {"15e-1", nullptr, 1},     {"1.5", nullptr, 1},         {"2.5", nullptr, 1},
-    {"-1.5", nullptr, 1},      {"0.5", nullptr, 1},         {"&H10", nullptr, 5},
-    {"&O17", nullptr, 4},      {"&HFFFF", nullptr, 1},
-    {"2147483648", "\xC3\x9C" "berlauf", 2}, {"1e10", "\xC3\x9C" "berlauf", 2},
-    {"2147483647.5", "\xC3\x9C" "berlauf", 2},
-    {"40000%", "Unvertr\xC3\xA4gliche Datentypen", 2}, {"1.5%", "Unvertr\xC3\xA4gliche Datentypen", 2},
-    {"3000000000&", "Unvertr\xC3\xA4gliche Datentypen", 2},
-    {"1,5", "", 2}, {"5,6", "", 2}, {"abc", "", 2}, {"12abc", "", 2}, {"1.2.3", "", 2},
-    {"&H1G", "", 2},
-};
-
+// Every row of the conversion table typed into the program, but for the counts
+// that take long or that sizing refuses. An accepted count shows in the number
+// of groups listed, Digits \ 4 + 1; a failed line is followed by 5, which the
+// program must then take (two groups).
 TEST(EndToEnd, EveryRowOfTheConversionTable) {
-  for (const ConversionRow& row : kConversionRows) {
+  for (const testing::ConversionCase& row : testing::ConversionTable()) {
+    const bool accepted = row.outcome == DigitCountParse::Outcome::Value;
+    if (accepted && (row.value < -3 || row.value > 2000)) continue;
     const Transcript run = RunProgram("x" + std::string(row.line) + "\r5\r");
     EXPECT_EQ(run.status, 0) << row.line;
     std::string entry = kPrompt;
-    if (row.failure) {
+    if (!accepted) {
       entry += "\r\n";
-      if (*row.failure) entry += std::string(row.failure) + "\r\n";
+      if (!row.message.empty()) entry += Cp437ToUtf8(row.message) + "\r\n";
       entry += kCorrect + kPrompt;
     }
     EXPECT_EQ(run.out.substr(0, kTitle.size() + entry.size()), kTitle + entry) << row.line;
-    EXPECT_EQ(GroupsListed(run.out), row.groups) << row.line;
+    EXPECT_EQ(GroupsListed(run.out), accepted ? row.value / 4 + 1 : 2) << row.line;
   }
 }
 

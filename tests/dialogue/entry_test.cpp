@@ -7,6 +7,7 @@
 #include "dialogue/digit_count.h"
 #include "console/cp437.h"
 #include "support/console/keys.h"
+#include "support/dialogue/conversion_table.h"
 #include "run_fixture.h"
 
 namespace tarnovik {
@@ -148,34 +149,10 @@ TEST_F(RedirectedEntry, CtrlCByteInterruptsWithoutAKeyWait) {
 }
 
 // Every row of the conversion table, typed through redirected standard input.
-struct TableRow {
-  const char* line;
-  std::int32_t value;    // when accepted
-  const char* message;   // the value failure, or "" for a refusal, or nullptr when accepted
-};
-
-const TableRow kTable[] = {
-    {"", 0, nullptr},           {"   ", 0, nullptr},          {"100", 100, nullptr},
-    {"+100", 100, nullptr},     {"0100", 100, nullptr},       {" 100 ", 100, nullptr},
-    {"100%", 100, nullptr},     {"100&", 100, nullptr},       {"100!", 100, nullptr},
-    {"1 000", 1000, nullptr},   {"1e3", 1000, nullptr},       {"1.5e3", 1500, nullptr},
-    {"15e-1", 2, nullptr},      {"1.5", 2, nullptr},          {"2.5", 2, nullptr},
-    {"-1.5", -2, nullptr},      {"0.5", 0, nullptr},          {"2147483647", 2147483647, nullptr},
-    {"-2147483648", -2147483647 - 1, nullptr},
-    {"2147483648", 0, "\x9A" "berlauf"},  {"1e10", 0, "\x9A" "berlauf"},
-    {"2147483647.5", 0, "\x9A" "berlauf"},
-    {"40000%", 0, "Unvertr\x84gliche Datentypen"}, {"1.5%", 0, "Unvertr\x84gliche Datentypen"},
-    {"3000000000&", 0, "Unvertr\x84gliche Datentypen"},
-    {"&H10", 16, nullptr},      {"&O17", 15, nullptr},        {"&HFFFF", -1, nullptr},
-    {"&HFFFF&", 65535, nullptr},
-    {"1,5", 0, ""}, {"5,6", 0, ""}, {"abc", 0, ""}, {"12abc", 0, ""}, {"1.2.3", 0, ""},
-    {"&H1G", 0, ""},
-};
-
 TEST_F(RedirectedEntry, EveryRowOfTheConversionTable) {
-  for (const TableRow& row : kTable) {
+  for (const testing::ConversionCase& row : testing::ConversionTable()) {
     console.streams().stdoutBytes.clear();
-    if (!row.message) {
+    if (row.outcome == DigitCountParse::Outcome::Value) {
       EXPECT_EQ(Ask(std::string(row.line) + "\r"), row.value) << row.line;
       EXPECT_EQ(console.streams().stdoutBytes, "how many digits? \r\n") << row.line;
       continue;
@@ -183,7 +160,7 @@ TEST_F(RedirectedEntry, EveryRowOfTheConversionTable) {
     // A failed line is followed by 5: the entry must ask again and take that.
     EXPECT_EQ(Ask(std::string(row.line) + "\r5\r"), 5) << row.line;
     std::string expected = "how many digits? \r\n\r\n";
-    if (*row.message) expected += Cp437ToUtf8(row.message) + "\r\n";
+    if (!row.message.empty()) expected += Cp437ToUtf8(row.message) + "\r\n";
     expected += "Korrigieren Sie die Eingabe\r\nhow many digits? \r\n";
     EXPECT_EQ(console.streams().stdoutBytes, expected) << row.line;
   }
