@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct EditCase {
   bool insert;
   int bells;
 };
+
+// Named by what it shows, not by its bytes, in the test's listing.
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string k255(255, 'a');
 const std::string k250(250, 'a');
