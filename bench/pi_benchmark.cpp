@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "pi/fast_engine.h"
-#include "pi/fast_exact_engine.h"
+#include "pi/engine/evaluate.h"
+#include "pi/exact/engine.h"
 #include "pi/series.h"
 #include "pi/sizing.h"
 

@@ -1,6 +1,6 @@
 #include "pi/series.h"
 
-#include "pi/fast_engine.h"
+#include "pi/engine/evaluate.h"
 
 namespace tarnovik {
 

@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "fast_test_support.h"
-#include "pi/fast_big_integer.h"
-#include "pi/fast_checked_engine.h"
-#include "pi/fast_chudnovsky.h"
-#include "pi/fast_corrections.h"
-#include "pi/fast_pass_count.h"
-#include "pi/fast_residue_tree.h"
+#include "pi/checked/chudnovsky.h"
+#include "pi/checked/corrections.h"
+#include "pi/checked/engine.h"
+#include "pi/checked/residue_tree.h"
+#include "pi/common/big_integer.h"
+#include "pi/passes/scan.h"
 
 namespace tarnovik {
 namespace {
 
 BigInteger FirstTerm(const SeriesShape& shape) {
   BigInteger x;
-  mpz_ui_pow_ui(x.get(), kBase, static_cast<unsigned long>(shape.top - 1));
+  mpz_ui_pow_ui(x.get(), kLimbBase, static_cast<unsigned long>(shape.top - 1));
   mpz_fdiv_q_ui(x.get(), x.get(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
   return x;
 }
@@ -111,7 +111,7 @@ BigInteger MachinPiScaled(std::size_t bits) {
 TEST(ChudnovskyTest, QuarterPiTimesPowerOfBaseWithinTwoUnits) {
   for (std::int32_t top : {2, 3, 5, 50, 700, 2500}) {
     BigInteger n;
-    mpz_ui_pow_ui(n.get(), kBase, static_cast<unsigned long>(top - 1));
+    mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(top - 1));
     const std::size_t guard = 64;
     const std::size_t bits = n.Bits() + 64 + guard;
     BigInteger want = MachinPiScaled(bits);
@@ -130,7 +130,7 @@ TEST(ChudnovskyTest, QuarterPiTimesPowerOfBaseWithinTwoUnits) {
 TEST(CorrectionsTest, FixedPointValuesWithinTheirBounds) {
   const SeriesShape shape = SeriesShape::Of(60, 170);
   BigInteger n;
-  mpz_ui_pow_ui(n.get(), kBase, static_cast<unsigned long>(shape.top - 1));
+  mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(shape.top - 1));
   mpq_t exact, term;
   mpq_inits(exact, term, nullptr);
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "fast_test_support.h"
-#include "pi/fast_big_integer.h"
-#include "pi/fast_direct_phase.h"
-#include "pi/fast_euler_chain.h"
-#include "pi/fast_euler_tree.h"
-#include "pi/fast_limbs.h"
-#include "pi/fast_memory.h"
-#include "pi/fast_pass_count.h"
-#include "pi/fast_residues.h"
-#include "pi/fast_threads.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/gmp_memory.h"
+#include "pi/common/limbs.h"
+#include "pi/common/small_modulus.h"
+#include "pi/exact/direct_phase.h"
+#include "pi/exact/euler_chain.h"
+#include "pi/exact/euler_tree.h"
+#include "pi/parallel/thread_budget.h"
+#include "pi/passes/scan.h"
 
 // Under AddressSanitizer, an allocation that cannot be had must come back as
 // null, as it does without it, for the out-of-memory test below.
@@ -38,7 +38,7 @@ BigInteger RandomBits(std::mt19937_64& random, std::size_t bits) {
 
 BigInteger PowerOfBase(std::int32_t exponent) {
   BigInteger n;
-  mpz_ui_pow_ui(n.get(), kBase, static_cast<unsigned long>(exponent));
+  mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(exponent));
   return n;
 }
 
@@ -134,9 +134,9 @@ TEST(ResidueTest, PowersOfTheBaseModuloSmallDivisors) {
   for (int i = 0; i < 2000; ++i) {
     const std::uint64_t d = 2 + random() % (kMaxSmallModulus - 2);
     const std::uint64_t e = random() % 40000;
-    BigInteger want, base(kBase), mod(d);
+    BigInteger want, base(kLimbBase), mod(d);
     mpz_powm_ui(want.get(), base.get(), e, mod.get());
-    ASSERT_EQ(SmallModulus(d).Power(kBase, e), mpz_get_ui(want.get())) << d << " " << e;
+    ASSERT_EQ(SmallModulus(d).Power(kLimbBase, e), mpz_get_ui(want.get())) << d << " " << e;
   }
 }
 
@@ -215,7 +215,7 @@ TEST(PassTailTest, MatchesBigIntegerPasses) {
       mpz_add(sum.get(), sum.get(), t.get());
       mpz_fdiv_q_ui(t.get(), t.get(), shape.PassDivisor(pass));
       mpz_mul_ui(t.get(), t.get(), SeriesShape::PassFactor(pass));
-      mpz_ui_pow_ui(power.get(), kBase, static_cast<unsigned long>(shape.top - s));
+      mpz_ui_pow_ui(power.get(), kLimbBase, static_cast<unsigned long>(shape.top - s));
       if (mpz_cmp(t.get(), power.get()) < 0) ++s;
       ++pass;
     }

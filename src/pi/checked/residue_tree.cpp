@@ -1,14 +1,14 @@
-#include "pi/fast_residue_tree.h"
+#include "pi/checked/residue_tree.h"
 
 #include <algorithm>
 #include <bit>
 #include <memory>
 
+#include "pi/common/thresholds.h"
+
 namespace tarnovik {
 namespace {
 
-constexpr std::int64_t kLeafPasses = 32;
-constexpr std::int64_t kThreadPasses = 4096;
 constexpr int kFakeDivisorShift = 96;
 
 // f * c / 2^(e - eChild), reduced modulo 2^eChild: the child's fraction.
@@ -71,7 +71,7 @@ class Tree {
     auto node = std::make_unique<Node>();
     node->lo = lo;
     node->hi = hi;
-    if (hi - lo <= kLeafPasses) {
+    if (hi - lo <= kTreeLeafPasses) {
       // Pass i's multiplier is c_i = M_{lo,i} P_{i+1,hi}.
       std::size_t mPrefix = 0, need = 0;
       for (std::int64_t i = lo; i < hi; ++i) node->pBits += DivisorBits(i);
@@ -111,7 +111,7 @@ class Tree {
       if (!needP) Cut(node.p, node.pShift, keep);
       return;
     }
-    const bool big = node.hi - node.lo >= kThreadPasses;
+    const bool big = node.hi - node.lo >= kParallelPasses;
     RunBoth(
         budget_, big, [&] { Products(*node.left, needP, true, keep); },
         [&] { Products(*node.right, true, needM, keep); });
@@ -178,7 +178,7 @@ class Tree {
     }
     BigInteger fl, fr;
     Scratch sl, sr;
-    const bool big = node.hi - node.lo >= kThreadPasses;
+    const bool big = node.hi - node.lo >= kParallelPasses;
     RunBoth(
         budget_, big, [&] { Descend(f, node.e, node.right->p, node.left->e, fl, sl); },
         [&] { Descend(f, node.e, node.left->m, node.right->e, fr, sr); });
@@ -225,9 +225,9 @@ class Tree {
     constexpr std::size_t kFactorLimbs = 12, kFractionLimbs = 16;
     const std::size_t passes = static_cast<std::size_t>(node.hi - node.lo);
     const std::size_t nf = mpz_size(f.get());
-    if (passes > kLeafPasses || nf > kFractionLimbs) return false;
-    mp_limb_t suffix[kLeafPasses][kFactorLimbs];
-    std::size_t suffixSize[kLeafPasses];
+    if (passes > kTreeLeafPasses || nf > kFractionLimbs) return false;
+    mp_limb_t suffix[kTreeLeafPasses][kFactorLimbs];
+    std::size_t suffixSize[kTreeLeafPasses];
     suffix[passes - 1][0] = 1;
     suffixSize[passes - 1] = 1;
     for (std::size_t k = passes - 1; k > 0; --k) {

@@ -1,15 +1,16 @@
-#include "pi/fast_checked_engine.h"
+#include "pi/checked/engine.h"
 
 #include <stdexcept>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_chudnovsky.h"
-#include "pi/fast_corrections.h"
-#include "pi/fast_limbs.h"
-#include "pi/fast_memory.h"
-#include "pi/fast_pass_count.h"
-#include "pi/fast_residue_tree.h"
-#include "pi/fast_threads.h"
+#include "pi/checked/chudnovsky.h"
+#include "pi/checked/corrections.h"
+#include "pi/checked/residue_tree.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/gmp_memory.h"
+#include "pi/common/limbs.h"
+#include "pi/common/thresholds.h"
+#include "pi/parallel/thread_budget.h"
+#include "pi/passes/scan.h"
 
 namespace tarnovik {
 namespace {
@@ -24,12 +25,6 @@ std::optional<SignedWord128> RoundChecked(SignedWord128 v, int bits, SignedWord1
   const SignedWord128 distance = v - q * one;
   if (fail || distance > tolerance || distance < -tolerance) return std::nullopt;
   return q;
-}
-
-BigInteger FromSigned128(SignedWord128 v) {
-  BigInteger x = FromWord128(static_cast<Word128>(v < 0 ? -v : v));
-  if (v < 0) mpz_neg(x.get(), x.get());
-  return x;
 }
 
 // The Euler phase's losses and pass count from the residue fractions: the
@@ -95,7 +90,7 @@ std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::in
   ThreadBudget budget(options.threads);
 
   BigInteger n, firstTerm;
-  mpz_ui_pow_ui(n.get(), kBase, static_cast<unsigned long>(top - 1));
+  mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(top - 1));
   const std::uint64_t twoD = 2 * static_cast<std::uint64_t>(shape.eulerDivisor);
   const std::uint64_t rx = mpz_fdiv_q_ui(firstTerm.get(), n.get(), twoD);
 
@@ -105,7 +100,7 @@ std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::in
   SignedWord128 rho = 0;
   PassScan scan;
   ResidueFractions fractions;
-  const bool big = top > 2000;
+  const bool big = top > kParallelCheckedTop;
   RunBoth(
       &budget, big,
       [&] {
@@ -133,7 +128,7 @@ std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::in
   // V = N pi/4 - rho - sign E, in units of 2^-64; Sum is the integer it lies
   // within the summed error bounds of.
   BigInteger v = quarterPi;
-  mpz_sub(v.get(), v.get(), FromSigned128(rho).get());
+  mpz_sub(v.get(), v.get(), FromSignedWord128(rho).get());
   if (shape.sign > 0)
     mpz_sub(v.get(), v.get(), FromWord128(e).get());
   else

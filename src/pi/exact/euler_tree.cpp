@@ -1,15 +1,8 @@
-#include "pi/fast_euler_tree.h"
+#include "pi/exact/euler_tree.h"
 
 #include <bit>
 
 namespace tarnovik {
-namespace {
-
-// Below this many passes, building a node's halves on two threads does not pay.
-constexpr std::int64_t kThreadPasses = 4096;
-
-}  // namespace
-
 EulerTreeNode::EulerTreeNode(const SeriesShape& shape, std::int64_t lo, std::int64_t hi)
     : shape_(shape), lo_(lo), hi_(hi) {
   // d >= 2^(bit_width(d) - 1) for every d of the run.
@@ -45,7 +38,7 @@ void EulerTreeNode::Compute(ThreadBudget* budget) {
   }
   EulerTreeNode& l = Left();
   EulerTreeNode& r = Right();
-  const bool big = hi_ - lo_ >= kThreadPasses;
+  const bool big = hi_ - lo_ >= kParallelPasses;
   RunBoth(budget, big, [&] { l.Compute(budget); }, [&] { r.Compute(budget); });
   BigInteger t;
   RunBoth(

@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_series_shape.h"
-#include "pi/fast_threads.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/series_shape.h"
+#include "pi/common/thresholds.h"
+#include "pi/parallel/thread_budget.h"
 
 namespace tarnovik {
 
@@ -24,7 +25,7 @@ class EulerTreeNode {
   const SeriesShape& Shape() const { return shape_; }
   std::int64_t Lo() const { return lo_; }
   std::int64_t Hi() const { return hi_; }
-  bool IsLeaf() const { return hi_ - lo_ <= kLeafPasses; }
+  bool IsLeaf() const { return hi_ - lo_ <= kTreeLeafPasses; }
   EulerTreeNode& Left();
   EulerTreeNode& Right();
 
@@ -39,8 +40,6 @@ class EulerTreeNode {
 
   // Drops the children and everything cached below this node.
   void ReleaseChildren();
-
-  static constexpr std::int64_t kLeafPasses = 32;
 
  private:
   const SeriesShape& shape_;

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnovik {
+#include "bignum/limb_array.h"
 
-inline constexpr std::uint64_t kBase = 10000;
+namespace tarnovik {
 
 struct SeriesShape {
   std::int32_t top = 0;            // TopLimb, 2 to 32767

@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_euler_tree.h"
-#include "pi/fast_threads.h"
+#include "pi/common/big_integer.h"
+#include "pi/exact/euler_tree.h"
+#include "pi/parallel/thread_budget.h"
 
 namespace tarnovik {
 

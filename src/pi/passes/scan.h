@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_series_shape.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/series_shape.h"
+#include "pi/passes/tail.h"
 
 namespace tarnovik {
 
@@ -64,23 +65,5 @@ class PassScanner {
 // with y_i below about 2^80, by log-gamma. Only an estimate; Scan with
 // stopAt checks it.
 std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& firstTerm);
-
-__extension__ typedef unsigned __int128 Word128;
-
-// The exact last passes on 128-bit words, from T_j < 2^91 and s = startLimb.
-struct PassTail {
-  std::int64_t passes = 0;     // K
-  std::uint64_t lastTerm = 0;  // T_K
-  Word128 sum = 0;             // T_j + ... + T_{K-1}
-};
-// termsOut, when given, receives T_j .. T_K.
-PassTail RunPassTail(const SeriesShape& shape, std::int64_t j, Word128 term, std::int32_t startLimb,
-                     std::vector<Word128>* termsOut = nullptr);
-
-inline constexpr int kTailBits = 91;
-
-// The value of an integer below 2^128.
-Word128 ToWord128(const BigInteger& x);
-BigInteger FromWord128(Word128 w);
 
 }  // namespace tarnovik

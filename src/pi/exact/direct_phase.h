@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_series_shape.h"
-#include "pi/fast_threads.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/series_shape.h"
+#include "pi/parallel/thread_budget.h"
 
 namespace tarnovik {
 

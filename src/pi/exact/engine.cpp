@@ -1,15 +1,16 @@
-#include "pi/fast_exact_engine.h"
+#include "pi/exact/engine.h"
 
 #include <stdexcept>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_direct_phase.h"
-#include "pi/fast_euler_chain.h"
-#include "pi/fast_euler_tree.h"
-#include "pi/fast_limbs.h"
-#include "pi/fast_memory.h"
-#include "pi/fast_pass_count.h"
-#include "pi/fast_threads.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/gmp_memory.h"
+#include "pi/common/limbs.h"
+#include "pi/common/thresholds.h"
+#include "pi/exact/direct_phase.h"
+#include "pi/exact/euler_chain.h"
+#include "pi/exact/euler_tree.h"
+#include "pi/parallel/thread_budget.h"
+#include "pi/passes/scan.h"
 
 namespace tarnovik {
 namespace {
@@ -51,7 +52,7 @@ EulerPhase RunEulerPhase(const SeriesShape& shape, const BigInteger& n, const Ex
     }
     // Decide the close comparison on the exact T_{i+1}.
     BigInteger power;
-    mpz_ui_pow_ui(power.get(), kBase, static_cast<unsigned long>(shape.top - scan.startLimb));
+    mpz_ui_pow_ui(power.get(), kLimbBase, static_cast<unsigned long>(shape.top - scan.startLimb));
     s = scan.startLimb + (mpz_cmp(x.get(), power.get()) < 0 ? 1 : 0);
   }
 
@@ -70,14 +71,14 @@ SeriesOutcome EvaluateWithExactEngine(std::int32_t top, std::int32_t terms, cons
   if (top < 2) throw std::invalid_argument("top limb below 2");
 
   BigInteger n;
-  mpz_ui_pow_ui(n.get(), kBase, static_cast<unsigned long>(top - 1));
+  mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(top - 1));
 
   // The two phases are independent until their sums meet.
   ThreadBudget budget(options.threads);
   BigInteger direct;
   EulerPhase euler;
   RunBoth(
-      &budget, shape.directPasses >= 10000, [&] { direct = DirectPhaseSum(shape, n, &budget); },
+      &budget, shape.directPasses >= kParallelExactDirectPasses, [&] { direct = DirectPhaseSum(shape, n, &budget); },
       [&] { euler = RunEulerPhase(shape, n, options, &budget); });
 
   // Sum = N + direct + sign * euler.

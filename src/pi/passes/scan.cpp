@@ -1,4 +1,4 @@
-#include "pi/fast_pass_count.h"
+#include "pi/passes/scan.h"
 
 #include <array>
 #include <cfloat>
@@ -48,7 +48,7 @@ PassScanner::PassScanner(const SeriesShape& shape, long double relativeMargin)
   for (std::int32_t k = 0; k <= shape.top; ++k) {
     powers_.push_back(p);
     inversePowers_.push_back(1.0L / p.f);
-    p = Normalize(p.f * static_cast<long double>(kBase), p.e);
+    p = Normalize(p.f * static_cast<long double>(kLimbBase), p.e);
   }
 }
 
@@ -152,46 +152,6 @@ std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& first
     if (logY(mid) < target) hi = mid; else lo = mid + 1;
   }
   return lo;
-}
-
-PassTail RunPassTail(const SeriesShape& shape, std::int64_t j, Word128 term, std::int32_t startLimb,
-                     std::vector<Word128>* termsOut) {
-  if (term >> kTailBits != 0) throw std::logic_error("tail started from a large term");
-  // B^k for k < 10; from B^10 = 10^40 > 2^128 on, every T is below it.
-  Word128 powers[10];
-  powers[0] = 1;
-  for (int k = 1; k < 10; ++k) powers[k] = powers[k - 1] * kBase;
-  PassTail tail;
-  std::int32_t s = startLimb;
-  std::int64_t i = j;
-  while (s != shape.top) {
-    if (termsOut != nullptr) termsOut->push_back(term);
-    tail.sum += term;
-    // m * floor(T / d) <= T / 2: never wraps.
-    term = (term / shape.PassDivisor(i)) * SeriesShape::PassFactor(i);
-    const std::int32_t k = shape.top - s;
-    if (k >= 10 || term < powers[k]) ++s;
-    ++i;
-  }
-  if (termsOut != nullptr) termsOut->push_back(term);
-  tail.passes = i;
-  tail.lastTerm = static_cast<std::uint64_t>(term);
-  return tail;
-}
-
-Word128 ToWord128(const BigInteger& x) {
-  if (mpz_sgn(x.get()) < 0 || x.Bits() > 128) throw std::logic_error("value does not fit 128 bits");
-  BigInteger high;
-  mpz_tdiv_q_2exp(high.get(), x.get(), 64);
-  const Word128 low = mpz_getlimbn(x.get(), 0);
-  return (static_cast<Word128>(mpz_get_ui(high.get())) << 64) | (x.Bits() == 0 ? 0 : low);
-}
-
-BigInteger FromWord128(Word128 w) {
-  BigInteger x(static_cast<unsigned long>(w >> 64));
-  mpz_mul_2exp(x.get(), x.get(), 64);
-  mpz_add_ui(x.get(), x.get(), static_cast<unsigned long>(w));
-  return x;
 }
 
 }  // namespace tarnovik

@@ -1,4 +1,4 @@
-#include "pi/fast_memory.h"
+#include "pi/common/gmp_memory.h"
 
 #include <gmp.h>
 

@@ -1,10 +1,11 @@
-#include "pi/fast_direct_phase.h"
+#include "pi/exact/direct_phase.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "pi/fast_residues.h"
+#include "pi/common/small_modulus.h"
+#include "pi/common/thresholds.h"
 
 namespace tarnovik {
 namespace {
@@ -19,14 +20,11 @@ struct Fractions {
   BigInteger q{1}, a, r;
 };
 
-constexpr std::int64_t kLeafTerms = 64;
-constexpr std::int64_t kThreadTerms = 2048;
-
 void SplitLeaf(std::int64_t first, std::int64_t last, std::uint64_t exponent, Fractions& out) {
   // Appending one term (d, s, s*r) to (Q, A, R) gives (Q d, A d + s Q, R d + s r Q).
   for (std::int64_t k = first; k < last; ++k) {
     const auto d = static_cast<std::uint64_t>(2 * k + 1);
-    const std::uint64_t residue = SmallModulus(d).Power(kBase, exponent);
+    const std::uint64_t residue = SmallModulus(d).Power(kLimbBase, exponent);
     const bool negative = (k % 2) != 0;
     mpz_mul_ui(out.a.get(), out.a.get(), d);
     mpz_mul_ui(out.r.get(), out.r.get(), d);
@@ -43,18 +41,18 @@ void SplitLeaf(std::int64_t first, std::int64_t last, std::uint64_t exponent, Fr
 
 void Split(std::int64_t first, std::int64_t last, std::uint64_t exponent, ThreadBudget* budget,
            Fractions& out) {
-  if (last - first <= kLeafTerms) {
+  if (last - first <= kDirectLeafTerms) {
     SplitLeaf(first, last, exponent, out);
     return;
   }
   const std::int64_t mid = first + (last - first) / 2;
   Fractions right;
   RunBoth(
-      budget, last - first >= kThreadTerms, [&] { Split(first, mid, exponent, budget, out); },
+      budget, last - first >= kParallelDirectTerms, [&] { Split(first, mid, exponent, budget, out); },
       [&] { Split(mid, last, exponent, budget, right); });
   BigInteger t;
   RunBoth(
-      budget, last - first >= kThreadTerms,
+      budget, last - first >= kParallelDirectTerms,
       [&] {
         mpz_mul(out.a.get(), out.a.get(), right.q.get());
         mpz_mul(t.get(), right.a.get(), out.q.get());
@@ -92,7 +90,7 @@ BigInteger DirectPhaseSum(const SeriesShape& shape, const BigInteger& n, ThreadB
   // as long as its divisor, and blocks are independent.
   const double bitsPerTerm = std::log2(static_cast<double>(2 * terms + 1));
   const auto blockTerms = std::max<std::int64_t>(
-      1024, static_cast<std::int64_t>(static_cast<double>(n.Bits()) / bitsPerTerm));
+      kDirectBlockTerms, static_cast<std::int64_t>(static_cast<double>(n.Bits()) / bitsPerTerm));
   std::vector<std::pair<std::int64_t, std::int64_t>> blocks;
   for (std::int64_t first = 1; first <= terms; first += blockTerms)
     blocks.emplace_back(first, std::min(terms + 1, first + blockTerms));

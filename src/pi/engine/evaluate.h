@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pi/fast_series_shape.h"
+#include "pi/common/series_shape.h"
 
 namespace tarnovik {
 

@@ -22,13 +22,11 @@
 
 #include <cstdint>
 
-#include "pi/fast_pass_count.h"
-#include "pi/fast_series_shape.h"
-#include "pi/fast_threads.h"
+#include "pi/common/series_shape.h"
+#include "pi/common/word128.h"
+#include "pi/parallel/thread_budget.h"
 
 namespace tarnovik {
-
-__extension__ typedef __int128 SignedWord128;
 
 // rho * 2^64, within directPasses units.
 SignedWord128 FixedRho(const SeriesShape& shape, ThreadBudget* budget);
@@ -39,23 +37,6 @@ Word128 FixedRemainderShare(const SeriesShape& shape, std::uint64_t rx);
 // sum_{i>K} y_i * 2^64 from y_K * 2^64, within 200 units more than the
 // error of y_K.
 Word128 FixedTailBeyond(const SeriesShape& shape, std::int64_t k, Word128 yK);
-
-// floor(x / d) in two word divisions: the high word first,
-// then the remainder with the low word, whose quotient fits one word.
-inline Word128 DivideByWord(Word128 x, std::uint64_t d) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  const auto low = static_cast<std::uint64_t>(x);
-  const std::uint64_t q1 = high / d;
-  const std::uint64_t r1 = high % d;
-#if defined(__x86_64__)
-  std::uint64_t q0, r0;
-  __asm__("divq %4" : "=a"(q0), "=d"(r0) : "a"(low), "d"(r1), "rm"(d));
-  (void)r0;
-#else
-  const auto q0 = static_cast<std::uint64_t>(((static_cast<Word128>(r1) << 64) | low) / d);
-#endif
-  return (static_cast<Word128>(q1) << 64) | q0;
-}
 
 // The next loss: e_{i+1} * 2^64 from e_i * 2^64 and r'_i; adds at most one
 // unit to the inherited error, which it halves.

@@ -1,4 +1,4 @@
-#include "pi/fast_euler_chain.h"
+#include "pi/exact/euler_chain.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -40,7 +40,7 @@ class Chain {
       // half needs next is built beside it. T only shrinks, so a right half
       // whose left part has a P longer than x will not need it.
       RunBoth(
-          budget_, node.Hi() - node.Lo() >= 4096 && bits > 20000, [&] { Node(left, x, leftSum); },
+          budget_, node.Hi() - node.Lo() >= kParallelPasses && bits > kParallelChainBits, [&] { Node(left, x, leftSum); },
           [&] {
             if (!right.IsLeaf() && right.Left().LowBitsOfP() < bits) right.Left().Compute(budget_);
           });

@@ -1,10 +1,10 @@
-#include "pi/fast_engine.h"
+#include "pi/engine/evaluate.h"
 
 #include <stdexcept>
 #include <thread>
 
-#include "pi/fast_checked_engine.h"
-#include "pi/fast_exact_engine.h"
+#include "pi/checked/engine.h"
+#include "pi/exact/engine.h"
 
 namespace tarnovik {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pi/fast_series_shape.h"
+#include "pi/common/series_shape.h"
 
 namespace tarnovik {
 

@@ -1,20 +1,19 @@
-#include "pi/fast_corrections.h"
+#include "pi/checked/corrections.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "pi/fast_residues.h"
+#include "pi/common/small_modulus.h"
+#include "pi/common/thresholds.h"
 
 namespace tarnovik {
 namespace {
-
-constexpr std::int64_t kChunkTerms = 8192;
 
 SignedWord128 RhoOfRange(std::int64_t first, std::int64_t last, std::uint64_t exponent) {
   SignedWord128 sum = 0;
   for (std::int64_t k = first; k < last; ++k) {
     const auto d = static_cast<std::uint64_t>(2 * k + 1);
-    const std::uint64_t r = SmallModulus(d).Power(kBase, exponent);
+    const std::uint64_t r = SmallModulus(d).Power(kLimbBase, exponent);
     const auto term = static_cast<SignedWord128>((static_cast<Word128>(r) << 64) / d);
     sum += (k % 2 == 0) ? term : -term;
   }
@@ -26,11 +25,11 @@ SignedWord128 RhoOfRange(std::int64_t first, std::int64_t last, std::uint64_t ex
 SignedWord128 FixedRho(const SeriesShape& shape, ThreadBudget* budget) {
   const auto exponent = static_cast<std::uint64_t>(shape.top - 1);
   const std::int64_t n = shape.directPasses;
-  std::vector<SignedWord128> parts(static_cast<std::size_t>((n + kChunkTerms - 1) / kChunkTerms));
+  std::vector<SignedWord128> parts(static_cast<std::size_t>((n + kRhoChunkTerms - 1) / kRhoChunkTerms));
   auto run = [&](auto&& self, std::size_t lo, std::size_t hi) -> void {
     if (hi - lo == 1) {
-      const std::int64_t first = 1 + static_cast<std::int64_t>(lo) * kChunkTerms;
-      parts[lo] = RhoOfRange(first, std::min(n + 1, first + kChunkTerms), exponent);
+      const std::int64_t first = 1 + static_cast<std::int64_t>(lo) * kRhoChunkTerms;
+      parts[lo] = RhoOfRange(first, std::min(n + 1, first + kRhoChunkTerms), exponent);
       return;
     }
     const std::size_t mid = lo + (hi - lo) / 2;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_threads.h"
+#include "pi/common/big_integer.h"
+#include "pi/parallel/thread_budget.h"
 
 namespace tarnovik {
 

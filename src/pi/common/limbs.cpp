@@ -1,8 +1,8 @@
-#include "pi/fast_limbs.h"
+#include "pi/common/limbs.h"
 
 #include <string>
 
-#include "pi/fast_series_shape.h"
+#include "pi/common/series_shape.h"
 
 namespace tarnovik {
 
@@ -14,7 +14,7 @@ std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t t
   // division.
   if (mpz_sgn(value.get()) < 0 || mpz_sizeinbase(value.get(), 10) > 4 * static_cast<std::size_t>(top)) {
     BigInteger modulus;
-    mpz_ui_pow_ui(modulus.get(), kBase, static_cast<unsigned long>(top));
+    mpz_ui_pow_ui(modulus.get(), kLimbBase, static_cast<unsigned long>(top));
     mpz_fdiv_r(value.get(), value.get(), modulus.get());
   }
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_series_shape.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/series_shape.h"
 
 namespace tarnovik {
 

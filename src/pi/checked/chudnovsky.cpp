@@ -1,8 +1,9 @@
-#include "pi/fast_chudnovsky.h"
+#include "pi/checked/chudnovsky.h"
 
 #include <algorithm>
 
-#include "pi/fast_series_shape.h"
+#include "pi/common/series_shape.h"
+#include "pi/common/thresholds.h"
 
 namespace tarnovik {
 namespace {
@@ -29,7 +30,6 @@ struct Run {
 constexpr unsigned long kA = 13591409;
 constexpr unsigned long kB = 545140134;
 constexpr unsigned long kC3Over24 = 10939058860032000UL;  // 640320^3 / 24
-constexpr std::int64_t kThreadTerms = 4096;
 
 // needP: whether the caller uses P of this run; the top and the right edge do not.
 void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run& out) {
@@ -56,7 +56,7 @@ void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run
   }
   const std::int64_t mid = a + (b - a) / 2;
   Run right;
-  const bool big = b - a >= kThreadTerms;
+  const bool big = b - a >= kParallelSeriesTerms;
   RunBoth(
       budget, big, [&] { Split(a, mid, true, budget, out); }, [&] { Split(mid, b, needP, budget, right); });
   BigInteger u;
@@ -84,7 +84,7 @@ void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run
 BigInteger QuarterPiTimesPowerOfBase(std::int32_t top, ThreadBudget* budget) {
   const auto exponent = static_cast<unsigned long>(top - 1);
   BigInteger n;
-  mpz_ui_pow_ui(n.get(), kBase, exponent);
+  mpz_ui_pow_ui(n.get(), kLimbBase, exponent);
   const std::size_t nb = n.Bits();
   const std::size_t bits = nb + 64;
   const auto terms = static_cast<std::int64_t>((nb + 68) / 46 + 2);
@@ -92,7 +92,7 @@ BigInteger QuarterPiTimesPowerOfBase(std::int32_t top, ThreadBudget* budget) {
   Run run;
   BigInteger root;
   RunBoth(
-      budget, nb > 60000, [&] { Split(0, terms, false, budget, run); },
+      budget, nb > kParallelRootBits, [&] { Split(0, terms, false, budget, run); },
       [&] {
         mpz_set_ui(root.get(), 10005);
         mpz_mul_2exp(root.get(), root.get(), 2 * bits);

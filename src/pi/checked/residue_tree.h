@@ -23,10 +23,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "pi/fast_big_integer.h"
-#include "pi/fast_pass_count.h"
-#include "pi/fast_series_shape.h"
-#include "pi/fast_threads.h"
+#include "pi/common/big_integer.h"
+#include "pi/common/series_shape.h"
+#include "pi/common/word128.h"
+#include "pi/parallel/thread_budget.h"
 
 namespace tarnovik {
 

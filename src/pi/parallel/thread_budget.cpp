@@ -1,4 +1,4 @@
-#include "pi/fast_threads.h"
+#include "pi/parallel/thread_budget.h"
 
 #include <algorithm>
 

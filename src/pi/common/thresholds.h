@@ -1,0 +1,33 @@
+#pragma once
+// Where the engines change method: leaf sizes of the trees, and the sizes
+// below which work runs on the calling thread because handing it to another
+// costs more than it saves. None of them changes a result.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarnovik {
+
+// Leaves of the product and remainder trees over the Euler passes, and of
+// the direct phase's binary splitting.
+inline constexpr std::int64_t kTreeLeafPasses = 32;
+inline constexpr std::int64_t kDirectLeafTerms = 64;
+
+// The direct phase is cut into independent blocks of at least this many terms.
+inline constexpr std::int64_t kDirectBlockTerms = 1024;
+// Terms of rho summed by one task.
+inline constexpr std::int64_t kRhoChunkTerms = 8192;
+
+// Tree nodes below these sizes build their halves one after the other.
+inline constexpr std::int64_t kParallelPasses = 4096;       // Euler and residue trees
+inline constexpr std::int64_t kParallelDirectTerms = 2048;  // direct phase splitting
+inline constexpr std::int64_t kParallelSeriesTerms = 4096;  // Chudnovsky splitting
+// The Euler chain builds the next tree beside its left half only for terms
+// longer than this.
+inline constexpr std::size_t kParallelChainBits = 20000;
+// Below these sizes the two halves of an engine run one after the other.
+inline constexpr std::int64_t kParallelExactDirectPasses = 10000;
+inline constexpr std::int32_t kParallelCheckedTop = 2000;
+inline constexpr std::size_t kParallelRootBits = 60000;  // Chudnovsky series beside its square root
+
+}  // namespace tarnovik
