@@ -1,0 +1,154 @@
+// The program as `make install` and the Debian package lay it out: the
+// install rules of this build tree into a temporary DESTDIR, then the
+// installed program run with its input and output redirected.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "install/run_command.h"
+#include "install/temporary_directory.h"
+
+namespace tarnovik::install {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = TARNOVIK_SOURCE_DIR;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The regular files under `root`, as paths relative to it.
+std::set<std::string> FilesUnder(const fs::path& root) {
+  std::set<std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+  return files;
+}
+
+// cmake --install of this build tree, as `make install PREFIX=... DESTDIR=...`
+// runs it on its own build tree; an empty component means the default ones.
+CommandResult Install(const fs::path& destdir, const std::string& prefix, const std::string& component = {}) {
+  std::vector<std::string> argv = {TARNOVIK_CMAKE_COMMAND, "--install", TARNOVIK_BUILD_DIR, "--prefix", prefix};
+  if (!component.empty()) argv.insert(argv.end(), {"--component", component});
+  return RunCommand(argv, {}, {"DESTDIR=" + destdir.string()});
+}
+
+// What the program writes to a pipe for the input x60 CR: the title screen's
+// four texts, the prompt (the typed 60 is echoed on the terminal only), the
+// two time stamps, here hh:mm:ss, and sixteen groups.
+const char kTranscriptOf60[] =
+    "  Pi-Berechnung nach Euler (1707 - 1783)\r\n"
+    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...\r\n"
+    "              Programming by Orvil Tamrock Wendelgruber\r\n"
+    "              ... weiter mit beliebiger Taste\r\n"
+    "how many digits? \r\n"
+    "hh:mm:ss\r\n"
+    "\r\n"
+    "pi=3.\r\n"
+    " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
+    " 5923\r\n"
+    "\r\n"
+    "hh:mm:ss\r\n";
+
+// Each whole line that is a time stamp, 00:00:00 to 24:00:00, becomes hh:mm:ss.
+std::string WithTimeStampsMasked(const std::string& transcript) {
+  static const std::regex timeStamp("(^|\n)([01][0-9]|2[0-4]):[0-5][0-9]:[0-5][0-9]\r\n");
+  return std::regex_replace(transcript, timeStamp, "$1hh:mm:ss\r\n");
+}
+
+class PlainInstall : public testing::TestWithParam<const char*> {};
+
+TEST_P(PlainInstall, InstallsTheProgramAndItsPageAndTheProgramRuns) {
+  const TemporaryDirectory destdir;
+  const std::string prefix = GetParam();
+  const CommandResult installed = Install(destdir.path(), prefix);
+  ASSERT_EQ(installed.status, 0) << Describe(installed);
+
+  const fs::path root = destdir.path() / prefix.substr(1);
+  EXPECT_EQ(FilesUnder(destdir.path()),
+            (std::set<std::string>{prefix.substr(1) + "/bin/tarnovik", prefix.substr(1) + "/share/man/man1/tarnovik.1"}));
+  const fs::path program = root / "bin/tarnovik";
+  struct stat info {};
+  ASSERT_EQ(::stat(program.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_EQ(ReadFile(root / "share/man/man1/tarnovik.1"), ReadFile(kSourceDir / "doc/tarnovik.1"));
+
+  const CommandResult run = RunCommand({program.string()}, "x60\r");
+  ASSERT_EQ(run.status, 0) << Describe(run);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(WithTimeStampsMasked(run.output), kTranscriptOf60) << "as written:\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, PlainInstall, testing::Values("/usr/local", "/usr"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = std::string(info.param).substr(1);
+                           std::replace(name.begin(), name.end(), '/', '_');
+                           return name;
+                         });
+
+// gzip -dc of a file.
+std::string Gunzipped(const fs::path& path) {
+  const CommandResult unpacked = RunCommand({"gzip", "-dc", path.string()});
+  EXPECT_EQ(unpacked.status, 0) << Describe(unpacked);
+  return unpacked.output;
+}
+
+// Made with gzip -n, for the same bytes from the same sources: no file name
+// (flag bit 3) and no time stamp (bytes 4 to 7).
+bool HasNoNameNorTime(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  return bytes.size() > 10 && (bytes[3] & 0x08) == 0 && bytes.substr(4, 4) == std::string(4, '\0');
+}
+
+// The License paragraph of a Debian copyright file back to plain text: one
+// blank of indentation off each line, " ." an empty line.
+std::string LicenseParagraph(const std::string& copyright, const std::string& name) {
+  const std::string head = "License: " + name + "\n";
+  const auto start = copyright.find(head);
+  if (start == std::string::npos) return {};
+  std::istringstream lines(copyright.substr(start + head.size()));
+  std::string text, line;
+  while (std::getline(lines, line) && !line.empty() && line[0] == ' ')
+    text += (line == " ." ? "" : line.substr(1)) + "\n";
+  return text;
+}
+
+TEST(DebianInstall, AddsTheGzippedPageTheCopyrightAndTheChangelog) {
+  const TemporaryDirectory destdir;
+  const CommandResult installed = Install(destdir.path(), "/usr", "debian");
+  ASSERT_EQ(installed.status, 0) << Describe(installed);
+
+  const fs::path root = destdir.path() / "usr";
+  EXPECT_EQ(FilesUnder(root), (std::set<std::string>{"share/doc/tarnovik/changelog.gz", "share/doc/tarnovik/copyright",
+                                                     "share/man/man1/tarnovik.1.gz"}));
+  for (const char* gzipped : {"share/doc/tarnovik/changelog.gz", "share/man/man1/tarnovik.1.gz"})
+    EXPECT_TRUE(HasNoNameNorTime(root / gzipped)) << gzipped;
+  EXPECT_EQ(Gunzipped(root / "share/man/man1/tarnovik.1.gz"), ReadFile(kSourceDir / "doc/tarnovik.1"));
+
+  const std::string changelog = Gunzipped(root / "share/doc/tarnovik/changelog.gz");
+  EXPECT_EQ(changelog, ReadFile(kSourceDir / "packaging/changelog"));
+  EXPECT_EQ(changelog.substr(0, changelog.find(')') + 1), "tarnovik (" TARNOVIK_VERSION ")")
+      << "the changelog's latest entry is the project's version";
+
+  const std::string copyright = ReadFile(root / "share/doc/tarnovik/copyright");
+  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  const std::string license = ReadFile(kSourceDir / "LICENSE");
+  EXPECT_EQ(LicenseParagraph(copyright, "Expat"), license.substr(license.find("Permission ")));
+}
+
+}  // namespace
+}  // namespace tarnovik::install
