@@ -38,20 +38,24 @@ clean:
 # The program and its manual page, built without the tests in a build
 # directory of their own, for `make install` (PREFIX, DESTDIR as usual:
 # `make install PREFIX=/usr DESTDIR=/tmp/x`) and `make package`, the Debian
-# package by CPack, which it leaves in $(DIST_DIR).
+# package by CPack, which it leaves in $(DIST_DIR). The program is built with
+# the hardening Debian asks of a package: fortified libc calls and the whole
+# relocation table read-only.
 PREFIX ?= /usr/local
 DIST_DIR ?= $(BUILD_DIR)-dist
 
-.PHONY: dist-build install package
+.PHONY: dist-configure install package
 
-dist-build: deps
+dist-configure: deps
 	@cmake -S . -B $(DIST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOVIK_TESTS=OFF \
-		-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-	@cmake --build $(DIST_DIR) -j $(JOBS) --target tarnovik tarnovik_debian_files
+		-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+		-DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2" -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" >/dev/null
 
-install: dist-build
+install: dist-configure
+	@cmake --build $(DIST_DIR) -j $(JOBS) --target tarnovik
 	@DESTDIR="$(DESTDIR)" cmake --install $(DIST_DIR) --prefix "$(PREFIX)"
 
-package: dist-build
+package: dist-configure
 	@tools/install-deps dpkg-dev
+	@cmake --build $(DIST_DIR) -j $(JOBS) --target tarnovik tarnovik_debian_files
 	@cd $(DIST_DIR) && cpack -G DEB

@@ -55,6 +55,16 @@ add_custom_target(tarnovik_debian_files ALL
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS tarnovik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# A stripping install (the package's, CPACK_STRIP_FILES) also drops the
+# compilers' notes, as Debian's own strip does.
+string(CONFIGURE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/tarnovik"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+]] strip_notes @ONLY)
+install(CODE "${strip_notes}" COMPONENT program)
 install(FILES ${TARNOVIK_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
 install(FILES ${packaging_out}/tarnovik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT debian EXCLUDE_FROM_ALL)
