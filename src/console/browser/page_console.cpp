@@ -1,0 +1,52 @@
+#include "console/browser/page_console.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/browser/page.h"
+#include "console/browser/page_keyboard.h"
+#include "console/browser/page_renderer.h"
+#include "console/end_of_run.h"
+#include "console/model_console.h"
+#include "console/standard_streams.h"
+#include "console/terminal/escape_sequences.h"
+
+namespace tarnovik {
+namespace {
+
+// A page has no standard streams apart from its terminal.
+class PageStreams final : public StandardStreams {
+ public:
+  bool StdinIsConsole() const override { return true; }
+  bool StdoutIsConsole() const override { return true; }
+  std::optional<std::uint8_t> ReadStdinByte() override { return std::nullopt; }
+  void WriteStdout(std::string_view) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Console> MakePageConsole() {
+  std::function<void(std::string_view)> write;
+  std::unique_ptr<KeyFeed> feed;
+#ifdef __EMSCRIPTEN_PTHREADS__
+  auto output = std::make_shared<OutputBuffer>(&page::OutputReady);
+  auto keys = std::make_unique<KeyQueue>();
+  page::Attach(*keys, *output);
+  write = [output](std::string_view bytes) { output->Write(bytes); };
+  feed = std::move(keys);
+#else
+  write = &page::Write;
+  feed = std::make_unique<page::AsyncKeyFeed>();
+#endif
+  AtEndOfRun(&page::Ended);
+
+  ConsoleParts parts;
+  parts.keys = std::make_unique<PageKeyboard>(std::move(feed), [write] { write(escape::kBell); });
+  parts.renderer = std::make_unique<PageRenderer>(write);
+  parts.streams = std::make_unique<PageStreams>();
+  parts.clock = &page::LocalTime;
+  return std::make_unique<ModelConsole>(std::move(parts));
+}
+
+}  // namespace tarnovik

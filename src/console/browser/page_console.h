@@ -1,0 +1,19 @@
+#pragma once
+// The console of the program in a web page: the screen model shown on the
+// page's terminal (xterm.js, 80 by 25), keys from that terminal, the page's
+// local time. Standard input and output are always the console.
+//
+// With threads the program runs on a thread of its own and waits for keys
+// on a condition variable, while the page's thread pushes the keys and
+// takes the output; without threads the program is suspended at each key
+// wait (Asyncify) and writes to the terminal directly.
+
+#include <memory>
+
+#include "console/console.h"
+
+namespace tarnovik {
+
+std::unique_ptr<Console> MakePageConsole();
+
+}  // namespace tarnovik

@@ -1,0 +1,37 @@
+#pragma once
+// The keyboard of the page's terminal: the bytes it sends, decoded as a
+// real terminal's are. A whole sequence comes in one piece from the page, so
+// the short wait that tells a lone Esc from a sequence's start rarely runs.
+// Characters that code page 437 lacks are refused with the bell.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "console/browser/key_feed.h"
+#include "console/key_source.h"
+#include "console/terminal/key_decoder.h"
+
+namespace tarnovik {
+
+class PageKeyboard final : public KeySource {
+ public:
+  // How long the rest of a sequence may take to follow its first bytes.
+  static constexpr std::chrono::milliseconds kSequenceWait{75};
+
+  PageKeyboard(std::unique_ptr<KeyFeed> feed, std::function<void()> bell);
+
+  std::optional<Key> Take() override;
+  void DiscardTypeAhead() override;
+
+ private:
+  // The next step from the bytes held; refusals ring the bell on the way.
+  DecodeStep Decode();
+
+  std::unique_ptr<KeyFeed> feed_;
+  std::function<void()> bell_;
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point lastBytes_{};
+};
+
+}  // namespace tarnovik
