@@ -19,7 +19,7 @@ target_link_options(tarnovik_page PRIVATE
   -sINITIAL_MEMORY=128MB
   -sALLOW_MEMORY_GROWTH=1
   -sMAXIMUM_MEMORY=2GB
-  -sSTACK_SIZE=8MB
+  -sTOTAL_STACK=8MB
   -sEXIT_RUNTIME=0)
 if(TARNOVIK_WEB_THREADS)
   # main runs on a thread of its own, so that its key waits may block; the
