@@ -4,6 +4,7 @@
 // when it is installed; then the peak memory of a whole evaluation.
 //
 //   tarnovik_benchmark [--runs N] [--no-step-by-step]
+//   tarnovik_benchmark --once engines|checked|exact DIGITS THREADS
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "pi/checked/engine.h"
 #include "pi/engine/evaluate.h"
 #include "pi/exact/engine.h"
 #include "pi/series.h"
@@ -94,6 +96,28 @@ int EvaluateForMemory(std::int32_t digits) {
   return state.Sum[1] == 3 ? 0 : 1;
 }
 
+// One evaluation by one engine, for timing or profiling the process from
+// outside: "engines" (the checked engine, the exact one if it gives up),
+// "checked" or "exact".
+int EvaluateOnce(const char* which, std::int32_t digits, int threads) {
+  const Sizes sizes = SizesOf(digits);
+  engine::SeriesOutcome outcome;
+  if (std::strcmp(which, "exact") == 0) {
+    engine::ExactOptions options;
+    options.threads = threads;
+    outcome = engine::EvaluateExact(sizes.TopLimb, sizes.Terms, options);
+  } else if (std::strcmp(which, "checked") == 0) {
+    engine::CheckedOptions options;
+    options.threads = threads;
+    outcome = engine::EvaluateChecked(sizes.TopLimb, sizes.Terms, options);
+  } else {
+    engine::Options options;
+    options.threads = threads;
+    outcome = engine::Evaluate(sizes.TopLimb, sizes.Terms, options).series;
+  }
+  return outcome.limbs.front() == 3 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace tarnovik
 
@@ -103,6 +127,8 @@ int main(int argc, char** argv) {
   bool stepByStep = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) return EvaluateForMemory(std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--once") == 0 && i + 3 < argc)
+      return EvaluateOnce(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--no-step-by-step") == 0) stepByStep = false;
   }
@@ -117,17 +143,17 @@ int main(int argc, char** argv) {
   std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (std::int32_t digits : {1000, 5000, 20000, 51227, 131051}) {
     const Sizes sizes = SizesOf(digits);
-    FastEngineOptions one;
+    engine::Options one;
     one.threads = 1;
-    FastEngineOptions all;
+    engine::Options all;
     all.threads = static_cast<int>(threads);
-    ExactEngineOptions exact;
+    engine::ExactOptions exact;
     exact.threads = static_cast<int>(threads);
 
     bool fellBack = false;
-    const double fastOne = MedianMs(runs, [&] { fellBack |= EvaluateFast(sizes.TopLimb, sizes.Terms, one).exactFallback; });
-    const double fastAll = MedianMs(runs, [&] { fellBack |= EvaluateFast(sizes.TopLimb, sizes.Terms, all).exactFallback; });
-    const double exactAll = MedianMs(runs, [&] { EvaluateWithExactEngine(sizes.TopLimb, sizes.Terms, exact); });
+    const double fastOne = MedianMs(runs, [&] { fellBack |= engine::Evaluate(sizes.TopLimb, sizes.Terms, one).exactFallback; });
+    const double fastAll = MedianMs(runs, [&] { fellBack |= engine::Evaluate(sizes.TopLimb, sizes.Terms, all).exactFallback; });
+    const double exactAll = MedianMs(runs, [&] { engine::EvaluateExact(sizes.TopLimb, sizes.Terms, exact); });
 
     double slow = -1;
     if (stepByStep && digits <= 51227) {

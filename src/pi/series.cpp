@@ -5,8 +5,8 @@
 namespace tarnovik {
 
 void EvaluateSeries(PiState& state) {
-  const FastOutcome fast = EvaluateFast(state.TopLimb, state.Terms);
-  const SeriesOutcome& result = fast.series;
+  const engine::Outcome outcome = engine::Evaluate(state.TopLimb, state.Terms);
+  const engine::SeriesOutcome& result = outcome.series;
   const std::int32_t top = state.TopLimb;
 
   state.Sum[0] = 0;

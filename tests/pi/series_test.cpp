@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "pi_test_support.h"
+#include "support/pi/step_by_step.h"
 
 namespace tarnovik {
 namespace {
 
+using testing::EvaluateStepByStep;
+using testing::SumLimbs;
+
 struct SmallCountRow {
   std::vector<std::int32_t> digits;
   std::int32_t passes;
-  std::vector<int> limbs;  // limbs 1 to TopLimb
+  std::vector<std::int16_t> limbs;  // limbs 1 to TopLimb
 };
 
 TEST(SmallCountsTest, SumLimbs) {

@@ -1,11 +1,9 @@
 #include "pi/checked/chudnovsky.h"
 
-#include <algorithm>
-
-#include "pi/common/series_shape.h"
+#include "pi/common/integers.h"
 #include "pi/common/thresholds.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
 // The Chudnovsky series
@@ -23,35 +21,41 @@ namespace {
 // 72 * 24 * 42 / 640320^3 < 2^-41 for k = 0 and, as a(k+1)/a(k) <= 2 after
 // that, below 2^-46 for every later k. After n terms the relative error of
 // the sum is thus below 2^-(41 + 46 (n - 1)).
+//
+// Every factor of a leaf goes through an _ui call, so each must fit 32 bits
+// whatever the width of unsigned long: k stays below 2^14, and 640320^3 / 24,
+// which does not fit, is multiplied in as its factors
+// 2^15 * 13687875 * 24389 (13687875 = 3^2 5^3 23^3, 24389 = 29^3).
 struct Run {
-  BigInteger p, q, t;
+  mpz_class p, q, t;
 };
 
 constexpr unsigned long kA = 13591409;
 constexpr unsigned long kB = 545140134;
-constexpr unsigned long kC3Over24 = 10939058860032000UL;  // 640320^3 / 24
 
 // needP: whether the caller uses P of this run; the top and the right edge do not.
 void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run& out) {
   if (b - a == 1) {
     if (a == 0) {
-      mpz_set_ui(out.p.get(), 1);
-      mpz_set_ui(out.q.get(), 1);
+      out.p = 1;
+      out.q = 1;
     } else {
       const auto k = static_cast<unsigned long>(a);
-      mpz_set_ui(out.p.get(), 6 * k - 5);
-      mpz_mul_ui(out.p.get(), out.p.get(), 2 * k - 1);
-      mpz_mul_ui(out.p.get(), out.p.get(), 6 * k - 1);
-      mpz_set_ui(out.q.get(), k);
-      mpz_mul_ui(out.q.get(), out.q.get(), k);
-      mpz_mul_ui(out.q.get(), out.q.get(), k);
-      mpz_mul_ui(out.q.get(), out.q.get(), kC3Over24);
+      out.p = 6 * k - 5;
+      out.p *= 2 * k - 1;
+      out.p *= 6 * k - 1;
+      out.q = k;
+      out.q *= k;
+      out.q *= k;
+      out.q *= 13687875ul;
+      out.q *= 24389ul;
+      mpz_mul_2exp(out.q.get_mpz_t(), out.q.get_mpz_t(), 15);
     }
-    mpz_set_ui(out.t.get(), kB);
-    mpz_mul_ui(out.t.get(), out.t.get(), static_cast<unsigned long>(a));
-    mpz_add_ui(out.t.get(), out.t.get(), kA);
-    mpz_mul(out.t.get(), out.t.get(), out.p.get());
-    if (a % 2 == 1) mpz_neg(out.t.get(), out.t.get());
+    out.t = kB;
+    out.t *= static_cast<unsigned long>(a);
+    out.t += kA;
+    out.t *= out.p;
+    if (a % 2 == 1) out.t = -out.t;
     return;
   }
   const std::int64_t mid = a + (b - a) / 2;
@@ -59,16 +63,16 @@ void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run
   const bool big = b - a >= kParallelSeriesTerms;
   RunBoth(
       budget, big, [&] { Split(a, mid, true, budget, out); }, [&] { Split(mid, b, needP, budget, right); });
-  BigInteger u;
+  mpz_class u;
   RunBoth(
       budget, big,
       [&] {
-        mpz_mul(out.t.get(), out.t.get(), right.q.get());
-        mpz_mul(u.get(), out.p.get(), right.t.get());
+        out.t *= right.q;
+        u = out.p * right.t;
       },
-      [&] { mpz_mul(out.q.get(), out.q.get(), right.q.get()); });
-  mpz_add(out.t.get(), out.t.get(), u.get());
-  if (needP) mpz_mul(out.p.get(), out.p.get(), right.p.get());
+      [&] { out.q *= right.q; });
+  out.t += u;
+  if (needP) out.p *= right.p;
 }
 
 }  // namespace
@@ -81,35 +85,32 @@ void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run
 // S errs by a relative 2^-bits / 100 at most, so
 //   |Z - N (pi/4) 2^64| <= 2^(nb+64) (2^-bits / 100 + 2 delta_t) + 1 < 2
 // once delta_t < 2^-(nb + 68), which n = (nb + 68 - 41) / 46 + 2 terms give.
-BigInteger QuarterPiTimesPowerOfBase(std::int32_t top, ThreadBudget* budget) {
+mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, ThreadBudget* budget) {
   const auto exponent = static_cast<unsigned long>(top - 1);
-  BigInteger n;
-  mpz_ui_pow_ui(n.get(), kLimbBase, exponent);
-  const std::size_t nb = n.Bits();
+  const std::size_t nb = BitLength(PowerOfBase(exponent));
   const std::size_t bits = nb + 64;
   const auto terms = static_cast<std::int64_t>((nb + 68) / 46 + 2);
 
   Run run;
-  BigInteger root;
+  mpz_class root;
   RunBoth(
       budget, nb > kParallelRootBits, [&] { Split(0, terms, false, budget, run); },
       [&] {
-        mpz_set_ui(root.get(), 10005);
-        mpz_mul_2exp(root.get(), root.get(), 2 * bits);
-        mpz_sqrt(root.get(), root.get());
+        root = 10005;
+        mpz_mul_2exp(root.get_mpz_t(), root.get_mpz_t(), 2 * bits);
+        mpz_sqrt(root.get_mpz_t(), root.get_mpz_t());
       });
 
   // N = 5^(4e) 2^(4e): the power of two joins the shift.
-  BigInteger five;
-  mpz_ui_pow_ui(five.get(), 5, 4 * exponent);
-  BigInteger z;
-  mpz_mul(z.get(), root.get(), run.q.get());
-  mpz_mul(z.get(), z.get(), five.get());
-  mpz_mul_ui(z.get(), z.get(), 106720);
+  mpz_class five;
+  mpz_ui_pow_ui(five.get_mpz_t(), 5, 4 * exponent);
+  mpz_class z = root * run.q;
+  z *= five;
+  z *= 106720;
   // floor(z 2^(4e) / (T 2^(bits-64))) = floor(floor(z / 2^(nb - 4e)) / T), nb >= 4e.
-  mpz_fdiv_q_2exp(z.get(), z.get(), nb - 4 * exponent);
-  mpz_fdiv_q(z.get(), z.get(), run.t.get());
+  mpz_fdiv_q_2exp(z.get_mpz_t(), z.get_mpz_t(), nb - 4 * exponent);
+  mpz_fdiv_q(z.get_mpz_t(), z.get_mpz_t(), run.t.get_mpz_t());
   return z;
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

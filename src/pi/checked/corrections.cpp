@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "bignum/limb_array.h"
 #include "pi/common/small_modulus.h"
 #include "pi/common/thresholds.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
 SignedWord128 RhoOfRange(std::int64_t first, std::int64_t last, std::uint64_t exponent) {
@@ -63,4 +64,4 @@ Word128 FixedTailBeyond(const SeriesShape& shape, std::int64_t k, Word128 yK) {
   return sum;
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

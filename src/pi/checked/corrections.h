@@ -26,7 +26,7 @@
 #include "pi/common/word128.h"
 #include "pi/parallel/thread_budget.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 // rho * 2^64, within directPasses units.
 SignedWord128 FixedRho(const SeriesShape& shape, ThreadBudget* budget);
@@ -45,4 +45,4 @@ inline Word128 NextLoss(const SeriesShape& shape, std::int64_t i, Word128 loss, 
                       shape.PassDivisor(i));
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -1,43 +1,43 @@
 #include "pi/checked/engine.h"
 
-#include <stdexcept>
+#include <gmpxx.h>
+
+#include <vector>
 
 #include "pi/checked/chudnovsky.h"
 #include "pi/checked/corrections.h"
 #include "pi/checked/residue_tree.h"
-#include "pi/common/big_integer.h"
+#include "pi/common/checks.h"
 #include "pi/common/gmp_memory.h"
+#include "pi/common/integers.h"
 #include "pi/common/limbs.h"
 #include "pi/common/thresholds.h"
 #include "pi/parallel/thread_budget.h"
 #include "pi/passes/scan.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
-constexpr Word128 kUnit = static_cast<Word128>(1) << 64;
-
-// Rounds v (in units of 2^-bits) to the nearest integer, or fails when v is
-// further than tolerance units from every integer.
-std::optional<SignedWord128> RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail) {
+// Rounds v (in units of 2^-bits) to the nearest integer, which must lie
+// within tolerance units of it.
+SignedWord128 RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail) {
   const SignedWord128 one = static_cast<SignedWord128>(1) << bits;
   const SignedWord128 q = (v + one / 2) >> bits;  // an arithmetic shift: the floor
   const SignedWord128 distance = v - q * one;
-  if (fail || distance > tolerance || distance < -tolerance) return std::nullopt;
+  Check(!fail && distance <= tolerance && distance >= -tolerance, "rounded value beyond its bound");
   return q;
 }
 
 // The Euler phase's losses and pass count from the residue fractions: the
-// sum of e_0 .. e_K, and K, T_K. Fails when a recovered value is not close
-// enough to an integer.
+// sum of e_0 .. e_K, and K, T_K.
 struct EulerLosses {
   Word128 lossSum = 0;      // sum e_i * 2^64, i <= K, within 4 (K+1) units
   Word128 lastLoss = 0;     // e_K * 2^64, within 2 units
   PassTail tail;
 };
 
-std::optional<EulerLosses> RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions,
-                                         const PassScan& scan, bool fail) {
+EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
+                          bool fail) {
   EulerLosses out;
   Word128 loss = 0;  // e_i * 2^64, within 2 units
   const std::int64_t j = scan.index;
@@ -48,15 +48,14 @@ std::optional<EulerLosses> RecoverLosses(const SeriesShape& shape, const Residue
     const std::uint64_t d = shape.PassDivisor(i);
     const auto scaled = static_cast<SignedWord128>(static_cast<Word128>(fractions.fractions[static_cast<std::size_t>(i)]) * d << 2);
     const auto v = scaled - static_cast<SignedWord128>(loss);
-    const std::optional<SignedWord128> k = RoundChecked(v, 64, static_cast<SignedWord128>(1) << 25, fail);
-    if (!k) return std::nullopt;
+    const SignedWord128 k = RoundChecked(v, 64, static_cast<SignedWord128>(1) << 25, fail);
     // d frac lies in [0, d) and e_i in [0, 2i) with 2i < d, so k lies in
     // (-d, d]: the residue is k, k + d or 0 without a division.
     const auto sd = static_cast<std::int64_t>(d);
-    auto kk = static_cast<std::int64_t>(*k);
+    auto kk = static_cast<std::int64_t>(k);
     if (kk < 0) kk += sd;
     if (kk >= sd) kk -= sd;
-    if (kk < 0 || kk >= sd) return std::nullopt;
+    Check(kk >= 0 && kk < sd, "residue outside its range");
     const auto residue = static_cast<std::uint64_t>(kk);
     out.lossSum += loss;
     loss = NextLoss(shape, i, loss, residue);
@@ -64,12 +63,12 @@ std::optional<EulerLosses> RecoverLosses(const SeriesShape& shape, const Residue
   // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-63.
   const auto yJ = static_cast<SignedWord128>(fractions.lastTermTimes2To34);
   const auto v = yJ - static_cast<SignedWord128>(loss >> (64 - kLastTermBits));
-  const std::optional<SignedWord128> tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12, fail);
-  if (!tJ || *tJ < 0 || (static_cast<Word128>(*tJ) >> kTailBits) != 0) return std::nullopt;
+  const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12, fail);
+  Check(tJ >= 0 && (static_cast<Word128>(tJ) >> kTailBits) == 0, "last term outside its range");
 
   // The last passes exactly, their residues from the exact terms.
   std::vector<Word128> terms;
-  out.tail = RunPassTail(shape, j, static_cast<Word128>(*tJ), scan.startLimb, &terms);
+  out.tail = RunPassTail(shape, j, static_cast<Word128>(tJ), scan.startLimb, &terms);
   for (std::int64_t i = j; i < out.tail.passes; ++i) {
     out.lossSum += loss;
     const Word128 t = terms[static_cast<std::size_t>(i - j)];
@@ -82,21 +81,20 @@ std::optional<EulerLosses> RecoverLosses(const SeriesShape& shape, const Residue
 
 }  // namespace
 
-std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::int32_t terms,
-                                                       const CheckedEngineOptions& options) {
+SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const CheckedOptions& options) {
   InstallBignumMemoryHandler();
-  if (top < 2) throw std::invalid_argument("top limb below 2");
+  Check(top >= 2, "top limb below 2");
   const SeriesShape shape = SeriesShape::Of(top, terms);
   ThreadBudget budget(options.threads);
 
-  BigInteger n, firstTerm;
-  mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(top - 1));
-  const std::uint64_t twoD = 2 * static_cast<std::uint64_t>(shape.eulerDivisor);
-  const std::uint64_t rx = mpz_fdiv_q_ui(firstTerm.get(), n.get(), twoD);
+  const mpz_class n = PowerOfBase(top - 1);
+  mpz_class firstTerm;
+  const auto twoD = 2 * static_cast<unsigned long>(shape.eulerDivisor);
+  const std::uint64_t rx = mpz_fdiv_q_ui(firstTerm.get_mpz_t(), n.get_mpz_t(), twoD);
 
   // pi (with rho) and the pass scan with the residue work are independent
-  // until the final sum. A comparison too close to call fails the check.
-  BigInteger quarterPi;
+  // until the final sum.
+  mpz_class quarterPi;
   SignedWord128 rho = 0;
   PassScan scan;
   ResidueFractions fractions;
@@ -113,37 +111,35 @@ std::optional<SeriesOutcome> EvaluateWithCheckedEngine(std::int32_t top, std::in
         const std::int64_t j = EstimateTailStart(shape, firstTerm);
         RunBoth(
             &budget, big, [&] { scan = PassScanner(shape).Scan(0, firstTerm, 2, j); },
-            [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, &budget); });
+            [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, &budget, options.residueLeafHook); });
       });
-  if (scan.stop != PassScan::Stop::Tail) return std::nullopt;
+  // A comparison too close to call, or a tail start the estimate missed.
+  Check(scan.stop == PassScan::Stop::Tail, "pass count not proven");
 
-  const std::optional<EulerLosses> losses = RecoverLosses(shape, fractions, scan, options.failChecks);
-  if (!losses) return std::nullopt;
-  const PassTail& tail = losses->tail;
+  const EulerLosses losses = RecoverLosses(shape, fractions, scan, options.failChecks);
+  const PassTail& tail = losses.tail;
 
   // E * 2^64; within 4 (K+1) + 2 + 200 + 200 + 2 units.
-  const Word128 yK = (static_cast<Word128>(tail.lastTerm) << 64) + losses->lastLoss;
-  const Word128 e = FixedRemainderShare(shape, rx) + FixedTailBeyond(shape, tail.passes, yK) + losses->lossSum;
+  const Word128 yK = (static_cast<Word128>(tail.lastTerm) << 64) + losses.lastLoss;
+  const Word128 e = FixedRemainderShare(shape, rx) + FixedTailBeyond(shape, tail.passes, yK) + losses.lossSum;
 
   // V = N pi/4 - rho - sign E, in units of 2^-64; Sum is the integer it lies
   // within the summed error bounds of.
-  BigInteger v = quarterPi;
-  mpz_sub(v.get(), v.get(), FromSignedWord128(rho).get());
+  mpz_class v = quarterPi - FromSignedWord128(rho);
   if (shape.sign > 0)
-    mpz_sub(v.get(), v.get(), FromWord128(e).get());
+    v -= FromWord128(e);
   else
-    mpz_add(v.get(), v.get(), FromWord128(e).get());
+    v += FromWord128(e);
   const std::uint64_t tolerance = 2 + static_cast<std::uint64_t>(shape.directPasses) +
                                   4 * static_cast<std::uint64_t>(tail.passes + 1) + 1024;
-  BigInteger sum, distance;
-  mpz_add_ui(sum.get(), v.get(), static_cast<unsigned long>(kUnit >> 1));
-  mpz_fdiv_q_2exp(sum.get(), sum.get(), 64);
-  mpz_mul_2exp(distance.get(), sum.get(), 64);
-  mpz_sub(distance.get(), v.get(), distance.get());
-  mpz_abs(distance.get(), distance.get());
-  if (options.failChecks || mpz_cmp_ui(distance.get(), tolerance) > 0) return std::nullopt;
-
+  mpz_class half, scaledSum;
+  mpz_setbit(half.get_mpz_t(), 63);
+  mpz_class sum = v + half;
+  mpz_fdiv_q_2exp(sum.get_mpz_t(), sum.get_mpz_t(), 64);
+  mpz_mul_2exp(scaledSum.get_mpz_t(), sum.get_mpz_t(), 64);
+  const mpz_class distance = abs(v - scaledSum);
+  Check(!options.failChecks && distance <= FromUint64(tolerance), "sum beyond its bound");
   return OutcomeOf(sum, shape, tail.passes, tail.lastTerm);
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

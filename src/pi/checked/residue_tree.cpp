@@ -4,49 +4,61 @@
 #include <bit>
 #include <memory>
 
+#include "pi/common/integers.h"
 #include "pi/common/thresholds.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
 constexpr int kFakeDivisorShift = 96;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 
 // f * c / 2^(e - eChild), reduced modulo 2^eChild: the child's fraction.
 // Only the bits of f and c that reach the kept part of the product are
 // multiplied: dropping the low sf bits of f and sh bits of c changes the
 // product by less than 2^(sh + bits f) + 2^(sf + bits c) <= 2^(drop - 1).
 struct Scratch {
-  BigInteger a, b;
+  mpz_class a, b;
 };
 
-void Descend(const BigInteger& f, std::size_t e, const BigInteger& c, std::size_t eChild, BigInteger& out,
+void Descend(const mpz_class& f, std::size_t e, const mpz_class& c, std::size_t eChild, mpz_class& out,
              Scratch& scratch) {
   const std::size_t drop = e - eChild;
-  const std::size_t bf = f.Bits(), bc = c.Bits();
+  const std::size_t bf = BitLength(f), bc = BitLength(c);
   if (bf == 0 || bf + bc + 2 < drop) {
-    mpz_set_ui(out.get(), 0);
+    out = 0;
     return;
   }
   const std::size_t sh = drop > bf + 2 ? drop - bf - 2 : 0;
   std::size_t sf = drop > bc + 2 ? drop - bc - 2 : 0;
   sf = std::min(sf, drop - sh);
-  BigInteger& a = scratch.a;
-  BigInteger& b = scratch.b;
-  mpz_tdiv_q_2exp(a.get(), c.get(), sh);
-  mpz_tdiv_q_2exp(b.get(), f.get(), sf);
-  mpz_mul(out.get(), a.get(), b.get());
-  mpz_tdiv_q_2exp(out.get(), out.get(), drop - sh - sf);
-  mpz_fdiv_r_2exp(out.get(), out.get(), eChild);
+  mpz_tdiv_q_2exp(scratch.a.get_mpz_t(), c.get_mpz_t(), sh);
+  mpz_tdiv_q_2exp(scratch.b.get_mpz_t(), f.get_mpz_t(), sf);
+  mpz_mul(out.get_mpz_t(), scratch.a.get_mpz_t(), scratch.b.get_mpz_t());
+  mpz_tdiv_q_2exp(out.get_mpz_t(), out.get_mpz_t(), drop - sh - sf);
+  mpz_fdiv_r_2exp(out.get_mpz_t(), out.get_mpz_t(), eChild);
+}
+
+// Bits low .. low + 61 of the number in the limbs p, whatever the limb width.
+std::uint64_t FractionBitsAt(const mp_limb_t* p, std::size_t low) {
+  std::size_t limb = low / GMP_NUMB_BITS;
+  const auto bit = static_cast<int>(low % GMP_NUMB_BITS);
+  std::uint64_t value = static_cast<std::uint64_t>(p[limb]) >> bit;
+  for (int have = GMP_NUMB_BITS - bit; have < kFractionBits; have += GMP_NUMB_BITS)
+    value |= static_cast<std::uint64_t>(p[++limb]) << have;
+  return value & kFractionMask;
 }
 
 class Tree {
  public:
-  Tree(const SeriesShape& shape, std::int64_t j, ThreadBudget* budget) : shape_(shape), j_(j), budget_(budget) {}
+  using LeafHook = std::function<void(std::int64_t, std::int64_t)>;
+  Tree(const SeriesShape& shape, std::int64_t j, ThreadBudget* budget, const LeafHook& onLeaf)
+      : shape_(shape), j_(j), budget_(budget), onLeaf_(onLeaf) {}
 
   struct Node {
     std::int64_t lo, hi;
     std::unique_ptr<Node> left, right;
-    BigInteger p, m;
+    mpz_class p, m;
     std::size_t pShift = 0;            // along the left spine P is p * 2^pShift, cut
     std::size_t pBits = 0, mBits = 0;  // upper bounds on the bit lengths
     std::size_t e = 0;                 // precision of the node's fraction
@@ -56,11 +68,11 @@ class Tree {
   std::size_t DivisorBits(std::int64_t i) const {
     return IsFake(i) ? kFakeDivisorShift + 1 : std::bit_width(shape_.PassDivisor(i));
   }
-  void MultiplyByDivisor(BigInteger& x, std::int64_t i) const {
+  void MultiplyByDivisor(mpz_class& x, std::int64_t i) const {
     if (IsFake(i))
-      mpz_mul_2exp(x.get(), x.get(), kFakeDivisorShift);
+      mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), kFakeDivisorShift);
     else
-      mpz_mul_ui(x.get(), x.get(), shape_.PassDivisor(i));
+      mpz_mul_ui(x.get_mpz_t(), x.get_mpz_t(), shape_.PassDivisor(i));
   }
   std::size_t WantedBits(std::int64_t i) const {
     return IsFake(i) ? kFakeDivisorShift + kLastTermBits : kFractionBits;
@@ -79,7 +91,7 @@ class Tree {
       for (std::int64_t i = lo; i < hi; ++i) {
         pSuffix -= DivisorBits(i);
         need = std::max(need, WantedBits(i) + mPrefix + pSuffix + 2);
-        mPrefix += std::bit_width(static_cast<std::uint64_t>(SeriesShape::PassFactor(i)));
+        mPrefix += std::bit_width(SeriesShape::PassFactor(i));
       }
       node->mBits = mPrefix;
       node->e = need;
@@ -102,11 +114,11 @@ class Tree {
   // here, beside the rest of the tree, rather than after it.
   void Products(Node& node, bool needP, bool needM, std::size_t keep) {
     if (!node.left) {
-      mpz_set_ui(node.p.get(), 1);
-      mpz_set_ui(node.m.get(), 1);
+      node.p = 1;
+      node.m = 1;
       for (std::int64_t i = node.lo; i < node.hi; ++i) {
         MultiplyByDivisor(node.p, i);
-        mpz_mul_ui(node.m.get(), node.m.get(), SeriesShape::PassFactor(i));
+        mpz_mul_ui(node.m.get_mpz_t(), node.m.get_mpz_t(), SeriesShape::PassFactor(i));
       }
       if (!needP) Cut(node.p, node.pShift, keep);
       return;
@@ -119,35 +131,35 @@ class Tree {
         budget_, big,
         [&] {
           if (needP) {
-            mpz_mul(node.p.get(), node.left->p.get(), node.right->p.get());
+            node.p = node.left->p * node.right->p;
           } else {
-            BigInteger right = node.right->p;
+            mpz_class right = node.right->p;
             std::size_t rightShift = 0;
             Cut(right, rightShift, keep);
-            mpz_mul(node.p.get(), node.left->p.get(), right.get());
+            node.p = node.left->p * right;
             node.pShift = node.left->pShift + rightShift;
             Cut(node.p, node.pShift, keep);
           }
         },
         [&] {
-          if (needM) mpz_mul(node.m.get(), node.left->m.get(), node.right->m.get());
+          if (needM) node.m = node.left->m * node.right->m;
         });
   }
 
-  static void Cut(BigInteger& x, std::size_t& shift, std::size_t keep) {
-    const std::size_t bits = x.Bits();
+  static void Cut(mpz_class& x, std::size_t& shift, std::size_t keep) {
+    const std::size_t bits = BitLength(x);
     if (bits > keep) {
-      mpz_tdiv_q_2exp(x.get(), x.get(), bits - keep);
+      mpz_tdiv_q_2exp(x.get_mpz_t(), x.get_mpz_t(), bits - keep);
       shift += bits - keep;
     }
   }
 
   // How many top bits of the root's P the division needs: the quotient's
   // length and 72 more.
-  std::size_t RootKeep(const Node& root, const BigInteger& firstTerm) const {
+  std::size_t RootKeep(const Node& root, const mpz_class& firstTerm) const {
     std::size_t lowBits = 0;  // P >= 2^lowBits
     for (std::int64_t i = root.lo; i < root.hi; ++i) lowBits += DivisorBits(i) - 1;
-    const std::size_t quotientBits = firstTerm.Bits() + (root.e > lowBits ? root.e - lowBits : 0) + 1;
+    const std::size_t quotientBits = BitLength(firstTerm) + (root.e > lowBits ? root.e - lowBits : 0) + 1;
     return quotientBits + 72;
   }
 
@@ -157,26 +169,25 @@ class Tree {
   // exceeds the one computed from the top bits by a factor below
   // 1 + 2^-(keep-8): with keep 72 bits beyond the quotient's length, by less
   // than one unit.
-  BigInteger RootFraction(const Node& root, const BigInteger& firstTerm) const {
-    BigInteger f;
+  mpz_class RootFraction(const Node& root, const mpz_class& firstTerm) const {
+    mpz_class f;
     // floor(T_0 2^e / (p 2^pShift)); a shift beyond e divides T_0 instead.
-    if (root.e >= root.pShift) {
-      mpz_mul_2exp(f.get(), firstTerm.get(), root.e - root.pShift);
-    } else {
-      mpz_tdiv_q_2exp(f.get(), firstTerm.get(), root.pShift - root.e);
-    }
-    mpz_fdiv_q(f.get(), f.get(), root.p.get());
-    mpz_fdiv_r_2exp(f.get(), f.get(), root.e);
+    if (root.e >= root.pShift)
+      mpz_mul_2exp(f.get_mpz_t(), firstTerm.get_mpz_t(), root.e - root.pShift);
+    else
+      mpz_tdiv_q_2exp(f.get_mpz_t(), firstTerm.get_mpz_t(), root.pShift - root.e);
+    mpz_fdiv_q(f.get_mpz_t(), f.get_mpz_t(), root.p.get_mpz_t());
+    mpz_fdiv_r_2exp(f.get_mpz_t(), f.get_mpz_t(), root.e);
     return f;
   }
 
   // f: the node's fraction times 2^node.e.
-  void Fractions(Node& node, const BigInteger& f, ResidueFractions& out) {
+  void Fractions(Node& node, const mpz_class& f, ResidueFractions& out) {
     if (!node.left) {
       Leaf(node, f, out);
       return;
     }
-    BigInteger fl, fr;
+    mpz_class fl, fr;
     Scratch sl, sr;
     const bool big = node.hi - node.lo >= kParallelPasses;
     RunBoth(
@@ -184,8 +195,8 @@ class Tree {
         [&] { Descend(f, node.e, node.left->m, node.right->e, fr, sr); });
     // The children's own products served only as multipliers here.
     for (Node* child : {node.left.get(), node.right.get()}) {
-      child->p = BigInteger();
-      child->m = BigInteger();
+      child->p = mpz_class();
+      child->m = mpz_class();
     }
     RunBoth(
         budget_, big, [&] { Fractions(*node.left, fl, out); }, [&] { Fractions(*node.right, fr, out); });
@@ -193,39 +204,43 @@ class Tree {
     node.right.reset();
   }
 
-  void Leaf(const Node& node, const BigInteger& f, ResidueFractions& out) {
+  void Leaf(const Node& node, const mpz_class& f, ResidueFractions& out) {
+    if (onLeaf_) onLeaf_(node.lo, node.hi);
     if (node.hi <= j_ && WordLeaf(node, f, out)) return;
     // Suffix products P_{i+1,hi}, then c_i = M_{lo,i} P_{i+1,hi} in order;
     // the temporaries are reused from pass to pass.
     const auto passes = static_cast<std::size_t>(node.hi - node.lo);
-    std::vector<BigInteger> suffix(passes);
-    mpz_set_ui(suffix[passes - 1].get(), 1);
+    std::vector<mpz_class> suffix(passes);
+    suffix[passes - 1] = 1;
     for (std::size_t k = passes - 1; k > 0; --k) {
-      mpz_set(suffix[k - 1].get(), suffix[k].get());
+      suffix[k - 1] = suffix[k];
       MultiplyByDivisor(suffix[k - 1], node.lo + static_cast<std::int64_t>(k));
     }
-    BigInteger mPrefix(1), c, fi;
+    mpz_class mPrefix(1), c, fi;
     Scratch scratch;
     for (std::int64_t i = node.lo; i < node.hi; ++i) {
-      mpz_mul(c.get(), mPrefix.get(), suffix[static_cast<std::size_t>(i - node.lo)].get());
+      mpz_mul(c.get_mpz_t(), mPrefix.get_mpz_t(), suffix[static_cast<std::size_t>(i - node.lo)].get_mpz_t());
       Descend(f, node.e, c, WantedBits(i), fi, scratch);
       if (IsFake(i))
         out.lastTermTimes2To34 = ToWord128(fi);
       else
-        out.fractions[static_cast<std::size_t>(i)] = mpz_get_ui(fi.get());
-      mpz_mul_ui(mPrefix.get(), mPrefix.get(), SeriesShape::PassFactor(i));
+        out.fractions[static_cast<std::size_t>(i)] = LowUint64(fi);
+      mpz_mul_ui(mPrefix.get_mpz_t(), mPrefix.get_mpz_t(), SeriesShape::PassFactor(i));
     }
   }
 
   // The same for a leaf of real passes, on limb arrays on the stack: the
   // product c_i f is formed exactly and its bits e-62 .. e-1 taken, which is
   // floor(frac(c_i F) 2^62), one unit closer than Descend's cut. False when
-  // the numbers are too long for the arrays.
-  bool WordLeaf(const Node& node, const BigInteger& f, ResidueFractions& out) const {
-    constexpr std::size_t kFactorLimbs = 12, kFractionLimbs = 16;
+  // the numbers are too long for the arrays. The arrays are sized in bits, so
+  // that they hold the same numbers whatever the limb width.
+  bool WordLeaf(const Node& node, const mpz_class& f, ResidueFractions& out) const {
+    constexpr std::size_t kFactorLimbs = 768 / GMP_NUMB_BITS, kFractionLimbs = 1024 / GMP_NUMB_BITS;
+    constexpr std::size_t kProductLimbs = kFractionLimbs + 2 * kFactorLimbs + 1;
     const std::size_t passes = static_cast<std::size_t>(node.hi - node.lo);
-    const std::size_t nf = mpz_size(f.get());
-    if (passes > kTreeLeafPasses || nf > kFractionLimbs) return false;
+    const std::size_t nf = mpz_size(f.get_mpz_t());
+    if (passes > kTreeLeafPasses || nf > kFractionLimbs || node.e + GMP_NUMB_BITS > kProductLimbs * GMP_NUMB_BITS)
+      return false;
     mp_limb_t suffix[kTreeLeafPasses][kFactorLimbs];
     std::size_t suffixSize[kTreeLeafPasses];
     suffix[passes - 1][0] = 1;
@@ -241,8 +256,8 @@ class Tree {
     mp_limb_t prefix[kFactorLimbs] = {1};
     std::size_t prefixSize = 1;
     mp_limb_t c[2 * kFactorLimbs];
-    mp_limb_t product[kFractionLimbs + 2 * kFactorLimbs + 1];
-    const mp_limb_t* fl = mpz_limbs_read(f.get());
+    mp_limb_t product[kProductLimbs];
+    const mp_limb_t* fl = mpz_limbs_read(f.get_mpz_t());
     const std::size_t low = node.e - kFractionBits;  // first bit taken
     for (std::int64_t i = node.lo; i < node.hi; ++i) {
       const std::size_t k = static_cast<std::size_t>(i - node.lo);
@@ -260,12 +275,10 @@ class Tree {
         else
           mpn_mul(product, c, static_cast<mp_size_t>(nc), fl, static_cast<mp_size_t>(nf));
       }
-      const std::size_t word = low / 64, bit = low % 64;
-      mp_limb_t value = product[word] >> bit;
-      if (bit != 0) value |= product[word + 1] << (64 - bit);
-      out.fractions[k + static_cast<std::size_t>(node.lo)] = value & ((mp_limb_t{1} << kFractionBits) - 1);
+      out.fractions[k + static_cast<std::size_t>(node.lo)] = FractionBitsAt(product, low);
       if (prefixSize + 1 > kFactorLimbs) return false;
-      const mp_limb_t carry = mpn_mul_1(prefix, prefix, static_cast<mp_size_t>(prefixSize), SeriesShape::PassFactor(i));
+      const mp_limb_t carry =
+          mpn_mul_1(prefix, prefix, static_cast<mp_size_t>(prefixSize), SeriesShape::PassFactor(i));
       prefix[prefixSize] = carry;
       if (carry != 0) ++prefixSize;
     }
@@ -276,20 +289,22 @@ class Tree {
   const SeriesShape& shape_;
   std::int64_t j_;
   ThreadBudget* budget_;
+  const LeafHook& onLeaf_;
 };
 
 }  // namespace
 
-ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const BigInteger& firstTerm, std::int64_t j,
-                                         ThreadBudget* budget) {
+ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
+                                         ThreadBudget* budget,
+                                         const std::function<void(std::int64_t, std::int64_t)>& onLeaf) {
   ResidueFractions out;
   out.fractions.resize(static_cast<std::size_t>(j));
-  Tree tree(shape, j, budget);
+  Tree tree(shape, j, budget, onLeaf);
   std::unique_ptr<Tree::Node> root = tree.Build(0, j + 1);
   tree.Products(*root, false, false, tree.RootKeep(*root, firstTerm));
-  const BigInteger f = tree.RootFraction(*root, firstTerm);
+  const mpz_class f = tree.RootFraction(*root, firstTerm);
   tree.Fractions(*root, f, out);
   return out;
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

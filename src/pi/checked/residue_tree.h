@@ -20,15 +20,17 @@
 // The multiplications use only as many bits of each factor as can reach the
 // kept bits of the product.
 
+#include <gmpxx.h>
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "pi/common/big_integer.h"
 #include "pi/common/series_shape.h"
 #include "pi/common/word128.h"
 #include "pi/parallel/thread_budget.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 struct ResidueFractions {
   std::vector<std::uint64_t> fractions;  // frac(y_i / d_i) * 2^62, i < J, each within 4
@@ -38,7 +40,10 @@ struct ResidueFractions {
 inline constexpr int kFractionBits = 62;
 inline constexpr int kLastTermBits = 34;
 
-ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const BigInteger& firstTerm, std::int64_t j,
-                                         ThreadBudget* budget);
+// onLeaf, when given, is called with each leaf's passes [lo, hi) before
+// the leaf is computed (a hook for tests of failures inside the tree).
+ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
+                                         ThreadBudget* budget,
+                                         const std::function<void(std::int64_t, std::int64_t)>& onLeaf = {});
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

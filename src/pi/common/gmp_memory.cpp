@@ -7,7 +7,7 @@
 
 #include "console/failure/failure_report.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
 void* Allocate(std::size_t size) {
@@ -31,4 +31,4 @@ void InstallBignumMemoryHandler() {
   std::call_once(once, [] { mp_set_memory_functions(Allocate, Reallocate, Release); });
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

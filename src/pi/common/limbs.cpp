@@ -2,26 +2,20 @@
 
 #include <string>
 
-#include "pi/common/series_shape.h"
+#include "pi/common/integers.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
-std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t top) {
-  BigInteger value;
-  mpz_mul_ui(value.get(), sum.get(), 4);
+std::vector<std::int16_t> LimbsOfFourTimes(const mpz_class& sum, std::int32_t top) {
+  mpz_class value = sum * 4;
   // The modulus only matters when 4 * sum has more than 4 * top digits; the
   // digit count errs by at most one upwards, so a short value needs no
   // division.
-  if (mpz_sgn(value.get()) < 0 || mpz_sizeinbase(value.get(), 10) > 4 * static_cast<std::size_t>(top)) {
-    BigInteger modulus;
-    mpz_ui_pow_ui(modulus.get(), kLimbBase, static_cast<unsigned long>(top));
-    mpz_fdiv_r(value.get(), value.get(), modulus.get());
-  }
+  if (sgn(value) < 0 || mpz_sizeinbase(value.get_mpz_t(), 10) > 4 * static_cast<std::size_t>(top))
+    mpz_fdiv_r(value.get_mpz_t(), value.get_mpz_t(), PowerOfBase(top).get_mpz_t());
 
   // Four decimal digits a limb; GMP's conversion to decimal is subquadratic.
-  std::string digits(mpz_sizeinbase(value.get(), 10) + 2, '\0');
-  mpz_get_str(digits.data(), 10, value.get());
-  digits.resize(digits.find('\0'));
+  std::string digits = value.get_str(10);
   const std::size_t width = 4 * static_cast<std::size_t>(top);
   digits.insert(0, width - digits.size(), '0');
 
@@ -33,7 +27,7 @@ std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t t
   return limbs;
 }
 
-SeriesOutcome OutcomeOf(const BigInteger& sum, const SeriesShape& shape, std::int64_t passes,
+SeriesOutcome OutcomeOf(const mpz_class& sum, const SeriesShape& shape, std::int64_t passes,
                         std::uint64_t lastTerm) {
   SeriesOutcome outcome;
   outcome.limbs = LimbsOfFourTimes(sum, shape.top);
@@ -44,4 +38,4 @@ SeriesOutcome OutcomeOf(const BigInteger& sum, const SeriesShape& shape, std::in
   return outcome;
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -1,21 +1,23 @@
 #pragma once
+// From the integer Sum back to the limbs the step-by-step evaluation leaves.
+
+#include <gmpxx.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "pi/common/big_integer.h"
 #include "pi/common/series_shape.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 // Limbs 1 to top of 4 * sum, that is the base-10000 digits of
 // (4 * sum) mod B^top, most significant first, as the final MultiplyLong
 // leaves them (the carry out of limb 1 dropped).
-std::vector<std::int16_t> LimbsOfFourTimes(const BigInteger& sum, std::int32_t top);
+std::vector<std::int16_t> LimbsOfFourTimes(const mpz_class& sum, std::int32_t top);
 
 // What an engine hands back once it has Sum and the Euler loop's pass count
 // and last term.
-SeriesOutcome OutcomeOf(const BigInteger& sum, const SeriesShape& shape, std::int64_t passes,
+SeriesOutcome OutcomeOf(const mpz_class& sum, const SeriesShape& shape, std::int64_t passes,
                         std::uint64_t lastTerm);
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -15,9 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bignum/limb_array.h"
-
-namespace tarnovik {
+namespace tarnovik::engine {
 
 struct SeriesShape {
   std::int32_t top = 0;            // TopLimb, 2 to 32767
@@ -35,10 +33,12 @@ struct SeriesShape {
     return s;
   }
 
-  std::uint64_t PassDivisor(std::int64_t i) const {
-    return static_cast<std::uint64_t>(eulerDivisor + 2 * (i + 1));
+  // Every divisor and factor is below 2^20 (D < 2^19 and K < 2^18), so each
+  // fits an unsigned long and a GMP limb of any width.
+  std::uint32_t PassDivisor(std::int64_t i) const {
+    return static_cast<std::uint32_t>(eulerDivisor + 2 * (i + 1));
   }
-  static std::uint64_t PassFactor(std::int64_t i) { return static_cast<std::uint64_t>(i + 1); }
+  static std::uint32_t PassFactor(std::int64_t i) { return static_cast<std::uint32_t>(i + 1); }
 };
 
 // What both engines produce: the limbs of 4 * Sum and the Euler loop's
@@ -51,4 +51,4 @@ struct SeriesOutcome {
   int sign = 0;
 };
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

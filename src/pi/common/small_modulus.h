@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 // Multiplies residues modulo d < 2^26: the product is below 2^52, so the
 // double estimate of the quotient is off by at most one.
@@ -38,4 +38,4 @@ class SmallModulus {
 
 inline constexpr std::uint64_t kMaxSmallModulus = std::uint64_t{1} << 26;
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 // Leaves of the product and remainder trees over the Euler passes, and of
 // the direct phase's binary splitting.
@@ -30,4 +30,4 @@ inline constexpr std::int64_t kParallelExactDirectPasses = 10000;
 inline constexpr std::int32_t kParallelCheckedTop = 2000;
 inline constexpr std::size_t kParallelRootBits = 60000;  // Chudnovsky series beside its square root
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -1,28 +1,30 @@
 #include "pi/common/word128.h"
 
-#include <stdexcept>
+#include "pi/common/checks.h"
+#include "pi/common/integers.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
-Word128 ToWord128(const BigInteger& x) {
-  if (mpz_sgn(x.get()) < 0 || x.Bits() > 128) throw std::logic_error("value does not fit 128 bits");
-  BigInteger high;
-  mpz_tdiv_q_2exp(high.get(), x.get(), 64);
-  const Word128 low = mpz_getlimbn(x.get(), 0);
-  return (static_cast<Word128>(mpz_get_ui(high.get())) << 64) | (x.Bits() == 0 ? 0 : low);
+// Two 64-bit halves, least significant first, in the machine's byte order:
+// mpz_import and mpz_export know nothing of the limb width.
+Word128 ToWord128(const mpz_class& x) {
+  Check(mpz_sgn(x.get_mpz_t()) >= 0 && BitLength(x) <= 128, "value does not fit 128 bits");
+  std::uint64_t halves[2] = {0, 0};
+  mpz_export(halves, nullptr, -1, sizeof halves[0], 0, 0, x.get_mpz_t());
+  return (static_cast<Word128>(halves[1]) << 64) | halves[0];
 }
 
-BigInteger FromWord128(Word128 w) {
-  BigInteger x(static_cast<unsigned long>(w >> 64));
-  mpz_mul_2exp(x.get(), x.get(), 64);
-  mpz_add_ui(x.get(), x.get(), static_cast<unsigned long>(w));
+mpz_class FromWord128(Word128 w) {
+  const std::uint64_t halves[2] = {static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(w >> 64)};
+  mpz_class x;
+  mpz_import(x.get_mpz_t(), 2, -1, sizeof halves[0], 0, 0, halves);
   return x;
 }
 
-BigInteger FromSignedWord128(SignedWord128 w) {
-  BigInteger x = FromWord128(static_cast<Word128>(w < 0 ? -w : w));
-  if (w < 0) mpz_neg(x.get(), x.get());
+mpz_class FromSignedWord128(SignedWord128 w) {
+  mpz_class x = FromWord128(w < 0 ? -static_cast<Word128>(w) : static_cast<Word128>(w));
+  if (w < 0) mpz_neg(x.get_mpz_t(), x.get_mpz_t());
   return x;
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -2,11 +2,11 @@
 // 128-bit words for the values that outgrow 64 bits but stay far below a big
 // integer: the last terms of the Euler loop and the fixed-point corrections.
 
+#include <gmpxx.h>
+
 #include <cstdint>
 
-#include "pi/common/big_integer.h"
-
-namespace tarnovik {
+namespace tarnovik::engine {
 
 __extension__ typedef unsigned __int128 Word128;
 __extension__ typedef __int128 SignedWord128;
@@ -28,10 +28,10 @@ inline Word128 DivideByWord(Word128 x, std::uint64_t d) {
   return (static_cast<Word128>(q1) << 64) | q0;
 }
 
-// The value of an integer from 0 to 2^128 - 1; anything else breaks an
-// invariant of the caller.
-Word128 ToWord128(const BigInteger& x);
-BigInteger FromWord128(Word128 w);
-BigInteger FromSignedWord128(SignedWord128 w);
+// The value of an integer from 0 to 2^128 - 1; anything else is a broken
+// invariant (CheckFailure).
+Word128 ToWord128(const mpz_class& x);
+mpz_class FromWord128(Word128 w);
+mpz_class FromSignedWord128(SignedWord128 w);
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -1,12 +1,13 @@
 #include "pi/engine/evaluate.h"
 
-#include <stdexcept>
+#include <exception>
+#include <new>
 #include <thread>
 
-#include "pi/checked/engine.h"
+#include "console/failure/failure_report.h"
 #include "pi/exact/engine.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
 int ResolveThreads(int requested) {
@@ -17,21 +18,27 @@ int ResolveThreads(int requested) {
 
 }  // namespace
 
-FastOutcome EvaluateFast(std::int32_t top, std::int32_t terms, const FastEngineOptions& options) {
+Outcome Evaluate(std::int32_t top, std::int32_t terms, const Options& options) {
   const int threads = ResolveThreads(options.threads);
-  CheckedEngineOptions checked;
-  checked.threads = threads;
-  checked.failChecks = options.failChecks;
-  // A failed check, or a broken internal invariant, hands the count to the
-  // exact engine.
   try {
-    if (std::optional<SeriesOutcome> outcome = EvaluateWithCheckedEngine(top, terms, checked))
-      return {std::move(*outcome), false};
-  } catch (const std::logic_error&) {
+    CheckedOptions checked;
+    checked.threads = threads;
+    checked.failChecks = options.failChecks;
+    checked.residueLeafHook = options.residueLeafHook;
+    try {
+      return {EvaluateChecked(top, terms, checked), false};
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception&) {
+      // A failed check or a broken invariant, on whatever thread: the exact
+      // engine, right by construction, answers instead.
+    }
+    ExactOptions exact;
+    exact.threads = threads;
+    return {EvaluateExact(top, terms, exact), true};
+  } catch (const std::bad_alloc&) {
+    ReportFailure(FailureSite::BignumMemory);
   }
-  ExactEngineOptions exact;
-  exact.threads = threads;
-  return {EvaluateWithExactEngine(top, terms, exact), true};
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

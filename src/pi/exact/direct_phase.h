@@ -1,13 +1,14 @@
 #pragma once
 
-#include "pi/common/big_integer.h"
+#include <gmpxx.h>
+
 #include "pi/common/series_shape.h"
 #include "pi/parallel/thread_budget.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 // sum_{k=1}^{n} (-1)^k floor(N / (2k+1)) for the direct passes of shape,
 // exactly, with N = B^(top-1).
-BigInteger DirectPhaseSum(const SeriesShape& shape, const BigInteger& n, ThreadBudget* budget);
+mpz_class DirectPhaseSum(const SeriesShape& shape, const mpz_class& n, ThreadBudget* budget);
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

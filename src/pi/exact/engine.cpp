@@ -1,9 +1,10 @@
 #include "pi/exact/engine.h"
 
-#include <stdexcept>
+#include <gmpxx.h>
 
-#include "pi/common/big_integer.h"
+#include "pi/common/checks.h"
 #include "pi/common/gmp_memory.h"
+#include "pi/common/integers.h"
 #include "pi/common/limbs.h"
 #include "pi/common/thresholds.h"
 #include "pi/exact/direct_phase.h"
@@ -12,11 +13,11 @@
 #include "pi/parallel/thread_budget.h"
 #include "pi/passes/scan.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
 struct EulerPhase {
-  BigInteger sum;  // T_0 + ... + T_K
+  mpz_class sum;  // T_0 + ... + T_K
   std::int64_t passes = 0;
   std::uint64_t lastTerm = 0;
 };
@@ -24,15 +25,15 @@ struct EulerPhase {
 // The Euler loop: the scan decides the passes while T is large, asking for
 // the exact T where a comparison is too close to call; the chain supplies it,
 // and the last passes run exactly on words.
-EulerPhase RunEulerPhase(const SeriesShape& shape, const BigInteger& n, const ExactEngineOptions& options,
+EulerPhase RunEulerPhase(const SeriesShape& shape, const mpz_class& n, const ExactOptions& options,
                          ThreadBudget* budget) {
-  BigInteger x;  // T_c
-  mpz_fdiv_q_ui(x.get(), n.get(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
+  mpz_class x;  // T_c
+  mpz_fdiv_q_ui(x.get_mpz_t(), n.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
 
   const PassScanner scanner = options.scanMargin > 0 ? PassScanner(shape, options.scanMargin)
                                                      : PassScanner(shape);
   // T more than halves every pass, so the scan stops within bits(T_0) passes.
-  EulerTreeNode tree(shape, 0, static_cast<std::int64_t>(x.Bits()) + 1);
+  EulerTreeNode tree(shape, 0, static_cast<std::int64_t>(BitLength(x)) + 1);
 
   EulerPhase phase;
   std::int64_t c = 0;
@@ -43,7 +44,7 @@ EulerPhase RunEulerPhase(const SeriesShape& shape, const BigInteger& n, const Ex
     if (target > c) {
       ChainResult run = RunChain(tree, x, c, target, budget);
       x = std::move(run.last);
-      mpz_add(phase.sum.get(), phase.sum.get(), run.sum.get());
+      phase.sum += run.sum;
       c = target;
     }
     if (scan.stop == PassScan::Stop::Tail) {
@@ -51,13 +52,11 @@ EulerPhase RunEulerPhase(const SeriesShape& shape, const BigInteger& n, const Ex
       break;
     }
     // Decide the close comparison on the exact T_{i+1}.
-    BigInteger power;
-    mpz_ui_pow_ui(power.get(), kLimbBase, static_cast<unsigned long>(shape.top - scan.startLimb));
-    s = scan.startLimb + (mpz_cmp(x.get(), power.get()) < 0 ? 1 : 0);
+    s = scan.startLimb + (x < PowerOfBase(shape.top - scan.startLimb) ? 1 : 0);
   }
 
   const PassTail tail = RunPassTail(shape, c, ToWord128(x), s);
-  mpz_add(phase.sum.get(), phase.sum.get(), FromWord128(tail.sum + tail.lastTerm).get());
+  phase.sum += FromWord128(tail.sum + tail.lastTerm);
   phase.passes = tail.passes;
   phase.lastTerm = tail.lastTerm;
   return phase;
@@ -65,31 +64,28 @@ EulerPhase RunEulerPhase(const SeriesShape& shape, const BigInteger& n, const Ex
 
 }  // namespace
 
-SeriesOutcome EvaluateWithExactEngine(std::int32_t top, std::int32_t terms, const ExactEngineOptions& options) {
+SeriesOutcome EvaluateExact(std::int32_t top, std::int32_t terms, const ExactOptions& options) {
   InstallBignumMemoryHandler();
+  Check(top >= 2, "top limb below 2");
   const SeriesShape shape = SeriesShape::Of(top, terms);
-  if (top < 2) throw std::invalid_argument("top limb below 2");
-
-  BigInteger n;
-  mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(top - 1));
+  const mpz_class n = PowerOfBase(top - 1);
 
   // The two phases are independent until their sums meet.
   ThreadBudget budget(options.threads);
-  BigInteger direct;
+  mpz_class direct;
   EulerPhase euler;
   RunBoth(
-      &budget, shape.directPasses >= kParallelExactDirectPasses, [&] { direct = DirectPhaseSum(shape, n, &budget); },
+      &budget, shape.directPasses >= kParallelExactDirectPasses,
+      [&] { direct = DirectPhaseSum(shape, n, &budget); },
       [&] { euler = RunEulerPhase(shape, n, options, &budget); });
 
   // Sum = N + direct + sign * euler.
-  BigInteger sum = n;
-  mpz_add(sum.get(), sum.get(), direct.get());
+  mpz_class sum = n + direct;
   if (shape.sign > 0)
-    mpz_add(sum.get(), sum.get(), euler.sum.get());
+    sum += euler.sum;
   else
-    mpz_sub(sum.get(), sum.get(), euler.sum.get());
-
+    sum -= euler.sum;
   return OutcomeOf(sum, shape, euler.passes, euler.lastTerm);
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

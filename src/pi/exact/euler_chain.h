@@ -13,25 +13,25 @@
 // the small remainder for the left half, rebuild T_mid, recurse on it for the
 // right half.
 
+#include <gmpxx.h>
+
 #include <cstdint>
 
-#include "pi/common/big_integer.h"
 #include "pi/exact/euler_tree.h"
 #include "pi/parallel/thread_budget.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 struct ChainResult {
-  BigInteger last;  // T_hi
-  BigInteger sum;   // T_lo + ... + T_{hi-1}
+  mpz_class last;  // T_hi
+  mpz_class sum;   // T_lo + ... + T_{hi-1}
 };
 
 // The chain from T_lo = x over the passes [lo, hi), which must lie inside root.
-ChainResult RunChain(EulerTreeNode& root, const BigInteger& x, std::int64_t lo, std::int64_t hi,
+ChainResult RunChain(EulerTreeNode& root, const mpz_class& x, std::int64_t lo, std::int64_t hi,
                      ThreadBudget* budget);
 
 // The same, pass by pass: the definition the recursion is tested against.
-ChainResult RunChainDirectly(const SeriesShape& shape, const BigInteger& x, std::int64_t lo,
-                             std::int64_t hi);
+ChainResult RunChainDirectly(const SeriesShape& shape, const mpz_class& x, std::int64_t lo, std::int64_t hi);
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

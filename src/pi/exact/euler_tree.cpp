@@ -2,7 +2,7 @@
 
 #include <bit>
 
-namespace tarnovik {
+namespace tarnovik::engine {
 EulerTreeNode::EulerTreeNode(const SeriesShape& shape, std::int64_t lo, std::int64_t hi)
     : shape_(shape), lo_(lo), hi_(hi) {
   // d >= 2^(bit_width(d) - 1) for every d of the run.
@@ -23,15 +23,15 @@ void EulerTreeNode::Compute(ThreadBudget* budget) {
   if (computed_) return;
   if (IsLeaf()) {
     // Appending pass i, (d, m, d), to (P, M, W) gives (P d, M m, (W + M) d).
-    mpz_set_ui(p_.get(), 1);
-    mpz_set_ui(m_.get(), 1);
-    mpz_set_ui(w_.get(), 0);
+    p_ = 1;
+    m_ = 1;
+    w_ = 0;
     for (std::int64_t i = lo_; i < hi_; ++i) {
-      const std::uint64_t d = shape_.PassDivisor(i);
-      mpz_add(w_.get(), w_.get(), m_.get());
-      mpz_mul_ui(w_.get(), w_.get(), d);
-      mpz_mul_ui(p_.get(), p_.get(), d);
-      mpz_mul_ui(m_.get(), m_.get(), SeriesShape::PassFactor(i));
+      const unsigned long d = shape_.PassDivisor(i);
+      w_ += m_;
+      w_ *= d;
+      p_ *= d;
+      m_ *= static_cast<unsigned long>(SeriesShape::PassFactor(i));
     }
     computed_ = true;
     return;
@@ -40,17 +40,11 @@ void EulerTreeNode::Compute(ThreadBudget* budget) {
   EulerTreeNode& r = Right();
   const bool big = hi_ - lo_ >= kParallelPasses;
   RunBoth(budget, big, [&] { l.Compute(budget); }, [&] { r.Compute(budget); });
-  BigInteger t;
   RunBoth(
-      budget, big,
+      budget, big, [&] { w_ = l.W() * r.P() + l.M() * r.W(); },
       [&] {
-        mpz_mul(w_.get(), l.W().get(), r.P().get());
-        mpz_mul(t.get(), l.M().get(), r.W().get());
-        mpz_add(w_.get(), w_.get(), t.get());
-      },
-      [&] {
-        mpz_mul(p_.get(), l.P().get(), r.P().get());
-        mpz_mul(m_.get(), l.M().get(), r.M().get());
+        p_ = l.P() * r.P();
+        m_ = l.M() * r.M();
       });
   computed_ = true;
 }
@@ -60,4 +54,4 @@ void EulerTreeNode::ReleaseChildren() {
   right_.reset();
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -8,15 +8,16 @@
 // Only nodes the chain needs are ever computed, and a subtree is released once
 // the chain has passed it.
 
+#include <gmpxx.h>
+
 #include <cstdint>
 #include <memory>
 
-#include "pi/common/big_integer.h"
 #include "pi/common/series_shape.h"
 #include "pi/common/thresholds.h"
 #include "pi/parallel/thread_budget.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 class EulerTreeNode {
  public:
@@ -34,9 +35,9 @@ class EulerTreeNode {
 
   // Computes P, M and W of this node (and of its subtree) if not yet there.
   void Compute(ThreadBudget* budget);
-  const BigInteger& P() const { return p_; }
-  const BigInteger& M() const { return m_; }
-  const BigInteger& W() const { return w_; }
+  const mpz_class& P() const { return p_; }
+  const mpz_class& M() const { return m_; }
+  const mpz_class& W() const { return w_; }
 
   // Drops the children and everything cached below this node.
   void ReleaseChildren();
@@ -46,8 +47,8 @@ class EulerTreeNode {
   std::int64_t lo_, hi_;
   std::uint64_t lowBitsOfP_ = 0;
   bool computed_ = false;
-  BigInteger p_, m_, w_;
+  mpz_class p_, m_, w_;
   std::unique_ptr<EulerTreeNode> left_, right_;
 };
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 ThreadBudget::~ThreadBudget() {
   {
@@ -80,4 +80,4 @@ void ThreadBudget::RunBoth(const std::function<void()>& first, const std::functi
   }
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 class ThreadBudget {
  public:
@@ -61,4 +61,4 @@ void RunBoth(ThreadBudget* budget, bool worthIt, First&& first, Second&& second)
   }
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

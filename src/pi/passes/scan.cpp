@@ -6,9 +6,11 @@
 #include <limits>
 #include <stdexcept>
 
-static_assert(GMP_NUMB_BITS == 64, "64-bit GMP limbs assumed");
+#include "bignum/limb_array.h"
+#include "pi/common/checks.h"
+#include "pi/common/integers.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
 // Error bound. Every value is held as f * 2^e; scaling by 2 is exact, and
@@ -58,19 +60,19 @@ PassScanner::Scaled PassScanner::Normalize(long double f, std::int64_t e) {
   return {m * 2, e + shift - 1};
 }
 
-PassScanner::Scaled PassScanner::FromInteger(const BigInteger& x) {
-  const std::size_t bits = x.Bits();
-  if (bits <= 64) return Normalize(static_cast<long double>(mpz_get_ui(x.get())), 0);
-  BigInteger top;
-  mpz_tdiv_q_2exp(top.get(), x.get(), bits - 64);
-  return Normalize(static_cast<long double>(mpz_get_ui(top.get())), static_cast<std::int64_t>(bits - 64));
+PassScanner::Scaled PassScanner::FromInteger(const mpz_class& x) {
+  const std::size_t bits = BitLength(x);
+  if (bits <= 64) return Normalize(static_cast<long double>(LowUint64(x)), 0);
+  mpz_class top;
+  mpz_tdiv_q_2exp(top.get_mpz_t(), x.get_mpz_t(), bits - 64);
+  return Normalize(static_cast<long double>(LowUint64(top)), static_cast<std::int64_t>(bits - 64));
 }
 
-PassScan PassScanner::Scan(std::int64_t c, const BigInteger& x, std::int32_t startLimb, std::int64_t stopAt) const {
+PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t startLimb, std::int64_t stopAt) const {
   const std::int32_t t = shape_.top;
   std::int32_t s = startLimb;
   std::int64_t i = c;
-  if (x.Bits() <= kTailBits) return {stopAt < 0 || stopAt == i ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
+  if (BitLength(x) <= kTailBits) return {stopAt < 0 || stopAt == i ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
 
   // y = f * 2^e with f kept in [2^-84, 2): each pass shrinks f by at most
   // 2^-20, and f is scaled up by the exact 2^64 whenever it falls below 2^-64,
@@ -93,8 +95,7 @@ PassScan PassScanner::Scan(std::int64_t c, const BigInteger& x, std::int32_t sta
       const bool small = q >= 1 || (q >= -100 && f < kPowersOfTwo[static_cast<std::size_t>(q + 100)]);
       return {small ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
     }
-    if (i - c >= kMaxScanPasses || shape_.PassDivisor(i) >= (1u << 20))
-      throw std::logic_error("pass scan beyond its proven range");
+    Check(i - c < kMaxScanPasses && shape_.PassDivisor(i) < (1u << 20), "pass scan beyond its proven range");
     long double next = f * static_cast<long double>(SeriesShape::PassFactor(i)) /
                        static_cast<long double>(shape_.PassDivisor(i));
     std::int64_t nextE = e;
@@ -132,12 +133,12 @@ PassScan PassScanner::Scan(std::int64_t c, const BigInteger& x, std::int32_t sta
   return {PassScan::Stop::Tail, i, s};
 }
 
-std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& firstTerm) {
-  if (firstTerm.Bits() <= kTailBits) return 0;
+std::int64_t EstimateTailStart(const SeriesShape& shape, const mpz_class& firstTerm) {
+  if (BitLength(firstTerm) <= kTailBits) return 0;
   // log y_i = log T_0 + log i! - log prod_{j<i} (D + 2j + 2), and
   // prod_{j<i} (D + 2j + 2) = 2^i Gamma(D/2 + 1 + i) / Gamma(D/2 + 1).
   long exponent = 0;
-  const double mantissa = mpz_get_d_2exp(&exponent, firstTerm.get());
+  const double mantissa = mpz_get_d_2exp(&exponent, firstTerm.get_mpz_t());
   const double logT0 = std::log(mantissa) + static_cast<double>(exponent) * std::log(2.0);
   const double h = static_cast<double>(shape.eulerDivisor) / 2 + 1;
   auto logY = [&](std::int64_t i) {
@@ -146,7 +147,7 @@ std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& first
   };
   const double target = 80 * std::log(2.0);
   // y_i falls with i; the first i with log y_i < target, by bisection.
-  std::int64_t lo = 0, hi = static_cast<std::int64_t>(firstTerm.Bits());
+  std::int64_t lo = 0, hi = static_cast<std::int64_t>(BitLength(firstTerm));
   while (lo < hi) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     if (logY(mid) < target) hi = mid; else lo = mid + 1;
@@ -154,4 +155,4 @@ std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& first
   return lo;
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -9,14 +9,15 @@
 // close to call is handed back for the exact value, and once T is below 2^91
 // the remaining passes run exactly on 128-bit words.
 
+#include <gmpxx.h>
+
 #include <cstdint>
 #include <vector>
 
-#include "pi/common/big_integer.h"
 #include "pi/common/series_shape.h"
 #include "pi/passes/tail.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 // Where the floating scan stopped.
 struct PassScan {
@@ -38,7 +39,7 @@ class PassScanner {
   // Follows the passes from pass c, where T_c = x and s = startLimb. With
   // stopAt >= 0 the scan ends there instead (as Tail when T_stopAt < 2^91 is
   // proven and the passes before it were compared, as Undecided otherwise).
-  PassScan Scan(std::int64_t c, const BigInteger& x, std::int32_t startLimb, std::int64_t stopAt = -1) const;
+  PassScan Scan(std::int64_t c, const mpz_class& x, std::int32_t startLimb, std::int64_t stopAt = -1) const;
 
   // The smallest relative gap |y / B^(t-s) - 1| met by this scanner's
   // comparisons: shows how close a count comes to needing an exact value.
@@ -52,7 +53,7 @@ class PassScanner {
     std::int64_t e;
   };
   static Scaled Normalize(long double f, std::int64_t e);
-  static Scaled FromInteger(const BigInteger& x);
+  static Scaled FromInteger(const mpz_class& x);
 
   const SeriesShape& shape_;
   long double margin_;
@@ -64,6 +65,6 @@ class PassScanner {
 // A pass from which the tail can start, from the sizes alone: the first i
 // with y_i below about 2^80, by log-gamma. Only an estimate; Scan with
 // stopAt checks it.
-std::int64_t EstimateTailStart(const SeriesShape& shape, const BigInteger& firstTerm);
+std::int64_t EstimateTailStart(const SeriesShape& shape, const mpz_class& firstTerm);
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -1,12 +1,13 @@
 #include "pi/passes/tail.h"
 
-#include <stdexcept>
+#include "bignum/limb_array.h"
+#include "pi/common/checks.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 PassTail RunPassTail(const SeriesShape& shape, std::int64_t j, Word128 term, std::int32_t startLimb,
                      std::vector<Word128>* termsOut) {
-  if (term >> kTailBits != 0) throw std::logic_error("tail started from a large term");
+  Check(term >> kTailBits == 0, "tail started from a large term");
   // B^k for k < 10; from B^10 = 10^40 > 2^128 on, every T is below it.
   Word128 powers[10];
   powers[0] = 1;
@@ -29,4 +30,4 @@ PassTail RunPassTail(const SeriesShape& shape, std::int64_t j, Word128 term, std
   return tail;
 }
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

@@ -8,7 +8,7 @@
 #include "pi/common/series_shape.h"
 #include "pi/common/word128.h"
 
-namespace tarnovik {
+namespace tarnovik::engine {
 
 inline constexpr int kTailBits = 91;
 
@@ -22,4 +22,4 @@ struct PassTail {
 PassTail RunPassTail(const SeriesShape& shape, std::int64_t j, Word128 term, std::int32_t startLimb,
                      std::vector<Word128>* termsOut = nullptr);
 
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

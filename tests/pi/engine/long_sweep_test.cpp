@@ -2,14 +2,19 @@
 // 10000 and random counts up to 131055, both engines against the
 // step-by-step evaluation. Run with: ctest -C Long -L long
 
-#include <cstdint>
-#include <iostream>
-#include <random>
+#include <gtest/gtest.h>
 
-#include "fast_test_support.h"
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "support/pi/engine_match.h"
+#include "support/random_seed.h"
 
 namespace tarnovik {
 namespace {
+
+using testing::ExpectEnginesMatch;
 
 constexpr std::int32_t kSliceCounts = 250;
 
@@ -25,16 +30,16 @@ TEST_P(LongEveryCountTest, EnginesMatchStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(Slices, LongEveryCountTest, ::testing::Range(0, 28));
 
-// Five random counts a shard from 10001 to 131055, the seed printed.
+// Five random counts a shard from 10001 to 131055.
 class LongRandomTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(LongRandomTest, EnginesMatchStepByStep) {
-  const unsigned seed = std::random_device{}();
-  std::cout << "seed " << seed << "\n";
+  // Each shard its own counts, also when the seed is given.
+  const unsigned seed = testing::TestSeed() + static_cast<unsigned>(GetParam());
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::int32_t> count(10001, 131055);
   for (int i = 0; i < 5; ++i) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    SCOPED_TRACE("shard " + std::to_string(GetParam()));
     ExpectEnginesMatch(count(random));
     if (HasFailure()) return;
   }

@@ -8,55 +8,52 @@
 #include <random>
 #include <vector>
 
-#include "fast_test_support.h"
-#include "pi/common/big_integer.h"
+#include "pi/common/integers.h"
 #include "pi/common/gmp_memory.h"
 #include "pi/common/limbs.h"
 #include "pi/common/small_modulus.h"
 #include "pi/exact/direct_phase.h"
 #include "pi/exact/euler_chain.h"
+#include "pi/exact/engine.h"
 #include "pi/exact/euler_tree.h"
 #include "pi/parallel/thread_budget.h"
 #include "pi/passes/scan.h"
+#include "pi/sizing.h"
+#include "support/pi/engine_match.h"
+#include "support/pi/step_by_step.h"
 
 // Under AddressSanitizer, an allocation that cannot be had must come back as
 // null, as it does without it, for the out-of-memory test below.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
-namespace tarnovik {
+namespace tarnovik::engine {
 namespace {
 
-BigInteger RandomBits(std::mt19937_64& random, std::size_t bits) {
-  BigInteger x;
+mpz_class RandomBits(std::mt19937_64& random, std::size_t bits) {
+  mpz_class x;
   for (std::size_t done = 0; done < bits; done += 64) {
-    mpz_mul_2exp(x.get(), x.get(), 64);
-    mpz_add_ui(x.get(), x.get(), random());
+    mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), 64);
+    x += FromUint64(random());
   }
-  mpz_fdiv_r_2exp(x.get(), x.get(), bits);
+  mpz_fdiv_r_2exp(x.get_mpz_t(), x.get_mpz_t(), bits);
   return x;
-}
-
-BigInteger PowerOfBase(std::int32_t exponent) {
-  BigInteger n;
-  mpz_ui_pow_ui(n.get(), kLimbBase, static_cast<unsigned long>(exponent));
-  return n;
 }
 
 // A node's P, M and W straight from their definitions.
 struct Products {
-  BigInteger p{1}, m{1}, w;
+  mpz_class p{1}, m{1}, w;
 };
 Products ProductsDirectly(const SeriesShape& shape, std::int64_t lo, std::int64_t hi) {
   Products r;
   for (std::int64_t i = lo; i < hi; ++i) {
-    mpz_mul_ui(r.p.get(), r.p.get(), shape.PassDivisor(i));
-    mpz_mul_ui(r.m.get(), r.m.get(), SeriesShape::PassFactor(i));
+    mpz_mul_ui(r.p.get_mpz_t(), r.p.get_mpz_t(), shape.PassDivisor(i));
+    mpz_mul_ui(r.m.get_mpz_t(), r.m.get_mpz_t(), SeriesShape::PassFactor(i));
   }
   for (std::int64_t i = lo; i < hi; ++i) {
-    BigInteger term(1);
-    for (std::int64_t j = lo; j < i; ++j) mpz_mul_ui(term.get(), term.get(), SeriesShape::PassFactor(j));
-    for (std::int64_t j = i; j < hi; ++j) mpz_mul_ui(term.get(), term.get(), shape.PassDivisor(j));
-    mpz_add(r.w.get(), r.w.get(), term.get());
+    mpz_class term(1);
+    for (std::int64_t j = lo; j < i; ++j) mpz_mul_ui(term.get_mpz_t(), term.get_mpz_t(), SeriesShape::PassFactor(j));
+    for (std::int64_t j = i; j < hi; ++j) mpz_mul_ui(term.get_mpz_t(), term.get_mpz_t(), shape.PassDivisor(j));
+    mpz_add(r.w.get_mpz_t(), r.w.get_mpz_t(), term.get_mpz_t());
   }
   return r;
 }
@@ -70,10 +67,10 @@ TEST(EulerTreeTest, NodesEqualDirectProducts) {
   std::vector<EulerTreeNode*> nodes = {&root, &root.Left(), &root.Left().Left().Left(), &root.Right().Right()};
   for (EulerTreeNode* node : nodes) {
     const Products want = ProductsDirectly(shape, node->Lo(), node->Hi());
-    EXPECT_EQ(mpz_cmp(node->P().get(), want.p.get()), 0) << node->Lo() << ".." << node->Hi();
-    EXPECT_EQ(mpz_cmp(node->M().get(), want.m.get()), 0) << node->Lo() << ".." << node->Hi();
-    EXPECT_EQ(mpz_cmp(node->W().get(), want.w.get()), 0) << node->Lo() << ".." << node->Hi();
-    EXPECT_LE(node->LowBitsOfP(), node->P().Bits() - 1);
+    EXPECT_EQ(mpz_cmp(node->P().get_mpz_t(), want.p.get_mpz_t()), 0) << node->Lo() << ".." << node->Hi();
+    EXPECT_EQ(mpz_cmp(node->M().get_mpz_t(), want.m.get_mpz_t()), 0) << node->Lo() << ".." << node->Hi();
+    EXPECT_EQ(mpz_cmp(node->W().get_mpz_t(), want.w.get_mpz_t()), 0) << node->Lo() << ".." << node->Hi();
+    EXPECT_LE(node->LowBitsOfP(), BitLength(node->P()) - 1);
   }
 }
 
@@ -89,12 +86,12 @@ TEST(EulerChainTest, RecursionEqualsDirectIteration) {
     const auto lo = static_cast<std::int64_t>(random() % 1500);
     const auto hi = lo + static_cast<std::int64_t>(random() % 1500);
     const std::size_t bits = 1 + random() % 60000;
-    const BigInteger x = RandomBits(random, bits);
+    const mpz_class x = RandomBits(random, bits);
     ThreadBudget budget(round % 2 == 0 ? 1 : 4);
     const ChainResult fast = RunChain(root, x, lo, hi, &budget);
     const ChainResult slow = RunChainDirectly(shape, x, lo, hi);
-    ASSERT_EQ(mpz_cmp(fast.last.get(), slow.last.get()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
-    ASSERT_EQ(mpz_cmp(fast.sum.get(), slow.sum.get()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
+    ASSERT_EQ(mpz_cmp(fast.last.get_mpz_t(), slow.last.get_mpz_t()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
+    ASSERT_EQ(mpz_cmp(fast.sum.get_mpz_t(), slow.sum.get_mpz_t()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
   }
 }
 
@@ -103,28 +100,28 @@ TEST(EulerChainTest, PiecesOfOneTreeCompose) {
   const SeriesShape shape = SeriesShape::Of(2000, 3000);
   EulerTreeNode root(shape, 0, 5000);
   std::mt19937_64 random(7);
-  const BigInteger x = RandomBits(random, 26000);
+  const mpz_class x = RandomBits(random, 26000);
   ChainResult a = RunChain(root, x, 0, 1234, nullptr);
   ChainResult b = RunChain(root, a.last, 1234, 4321, nullptr);
-  mpz_add(b.sum.get(), b.sum.get(), a.sum.get());
+  mpz_add(b.sum.get_mpz_t(), b.sum.get_mpz_t(), a.sum.get_mpz_t());
   const ChainResult whole = RunChainDirectly(shape, x, 0, 4321);
-  EXPECT_EQ(mpz_cmp(b.last.get(), whole.last.get()), 0);
-  EXPECT_EQ(mpz_cmp(b.sum.get(), whole.sum.get()), 0);
+  EXPECT_EQ(mpz_cmp(b.last.get_mpz_t(), whole.last.get_mpz_t()), 0);
+  EXPECT_EQ(mpz_cmp(b.sum.get_mpz_t(), whole.sum.get_mpz_t()), 0);
 }
 
 TEST(DirectPhaseTest, EqualsTermByTermFloors) {
   for (std::int32_t top : {2, 3, 30, 800}) {
     for (std::int32_t terms : {-5, 1, 2, 3, 100, 2101, 6000}) {
       const SeriesShape shape = SeriesShape::Of(top, terms);
-      const BigInteger n = PowerOfBase(top - 1);
-      BigInteger want, q;
+      const mpz_class n = PowerOfBase(top - 1);
+      mpz_class want, q;
       for (std::int64_t k = 1; k <= shape.directPasses; ++k) {
-        mpz_fdiv_q_ui(q.get(), n.get(), static_cast<unsigned long>(2 * k + 1));
-        if (k % 2 == 0) mpz_add(want.get(), want.get(), q.get()); else mpz_sub(want.get(), want.get(), q.get());
+        mpz_fdiv_q_ui(q.get_mpz_t(), n.get_mpz_t(), static_cast<unsigned long>(2 * k + 1));
+        if (k % 2 == 0) mpz_add(want.get_mpz_t(), want.get_mpz_t(), q.get_mpz_t()); else mpz_sub(want.get_mpz_t(), want.get_mpz_t(), q.get_mpz_t());
       }
       ThreadBudget budget(4);
-      const BigInteger got = DirectPhaseSum(shape, n, &budget);
-      EXPECT_EQ(mpz_cmp(got.get(), want.get()), 0) << "top " << top << " terms " << terms;
+      const mpz_class got = DirectPhaseSum(shape, n, &budget);
+      EXPECT_EQ(mpz_cmp(got.get_mpz_t(), want.get_mpz_t()), 0) << "top " << top << " terms " << terms;
     }
   }
 }
@@ -134,20 +131,20 @@ TEST(ResidueTest, PowersOfTheBaseModuloSmallDivisors) {
   for (int i = 0; i < 2000; ++i) {
     const std::uint64_t d = 2 + random() % (kMaxSmallModulus - 2);
     const std::uint64_t e = random() % 40000;
-    BigInteger want, base(kLimbBase), mod(d);
-    mpz_powm_ui(want.get(), base.get(), e, mod.get());
-    ASSERT_EQ(SmallModulus(d).Power(kLimbBase, e), mpz_get_ui(want.get())) << d << " " << e;
+    mpz_class want, base(kLimbBase), mod(d);
+    mpz_powm_ui(want.get_mpz_t(), base.get_mpz_t(), e, mod.get_mpz_t());
+    ASSERT_EQ(SmallModulus(d).Power(kLimbBase, e), mpz_get_ui(want.get_mpz_t())) << d << " " << e;
   }
 }
 
 TEST(LimbsTest, FourTimesSumModuloTheTop) {
   // 4 * 2500.0001 = 10000.0004: the carry out of limb 1 is dropped.
-  BigInteger sum(25000001);
+  mpz_class sum(25000001);
   EXPECT_EQ(LimbsOfFourTimes(sum, 2), (std::vector<std::int16_t>{0, 4}));
-  BigInteger small(7);
+  mpz_class small(7);
   EXPECT_EQ(LimbsOfFourTimes(small, 3), (std::vector<std::int16_t>{0, 0, 28}));
-  BigInteger big;
-  mpz_set_str(big.get(), "78539816339744830961", 10);
+  mpz_class big;
+  mpz_set_str(big.get_mpz_t(), "78539816339744830961", 10);
   EXPECT_EQ(LimbsOfFourTimes(big, 6), (std::vector<std::int16_t>{3, 1415, 9265, 3589, 7932, 3844}));
 }
 
@@ -158,16 +155,16 @@ TEST(PassCountTest, WideMarginForcesExactComparisons) {
   std::mt19937 random(11);
   for (int i = 0; i < 40; ++i) {
     const std::int32_t digits = std::uniform_int_distribution<std::int32_t>(0, 6000)(random);
-    const Reference want = StepByStep(digits);
-    ExactEngineOptions wide;
+    const PiState want = testing::EvaluateStepByStep(digits);
+    ExactOptions wide;
     wide.scanMargin = 0.3L;
     if (digits >= 100) {
-      const SeriesShape shape = SeriesShape::Of(want.top, want.terms);
-      BigInteger x = PowerOfBase(want.top - 1);
-      mpz_fdiv_q_ui(x.get(), x.get(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
+      const SeriesShape shape = SeriesShape::Of(want.TopLimb, want.Terms);
+      mpz_class x = PowerOfBase(want.TopLimb - 1);
+      mpz_fdiv_q_ui(x.get_mpz_t(), x.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
       ASSERT_EQ(PassScanner(shape, wide.scanMargin).Scan(0, x, 2).stop, PassScan::Stop::Undecided) << digits;
     }
-    ExpectSameOutcome(EvaluateWithExactEngine(want.top, want.terms, wide), want,
+    testing::ExpectSameOutcome(EvaluateExact(want.TopLimb, want.Terms, wide), want,
                       "digits " + std::to_string(digits) + ", margin 0.3");
   }
 }
@@ -186,8 +183,8 @@ TEST(PassCountTest, ClosestComparisonsAmongManyCounts) {
     const SizingResult sizes = ComputeSizes(digits);
     const SeriesShape shape = SeriesShape::Of(sizes.sizes.TopLimb, sizes.sizes.Terms);
     const PassScanner scanner(shape);
-    BigInteger x = PowerOfBase(shape.top - 1);
-    mpz_fdiv_q_ui(x.get(), x.get(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
+    mpz_class x = PowerOfBase(shape.top - 1);
+    mpz_fdiv_q_ui(x.get_mpz_t(), x.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
     scanner.Scan(0, x, 2);
     gaps.emplace_back(scanner.ClosestGap(), digits);
   }
@@ -195,33 +192,32 @@ TEST(PassCountTest, ClosestComparisonsAmongManyCounts) {
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("gap " + std::to_string(static_cast<double>(gaps[static_cast<std::size_t>(i)].first)));
     EXPECT_GT(gaps[static_cast<std::size_t>(i)].first, 0);
-    ExpectEnginesMatch(gaps[static_cast<std::size_t>(i)].second);
+    testing::ExpectEnginesMatch(gaps[static_cast<std::size_t>(i)].second);
   }
 }
 
 // The exact tail against big-integer passes.
-TEST(PassTailTest, MatchesBigIntegerPasses) {
+TEST(PassTailTest, Matchesmpz_classPasses) {
   std::mt19937_64 random(5);
   for (int i = 0; i < 200; ++i) {
     const SeriesShape shape = SeriesShape::Of(static_cast<std::int32_t>(3 + random() % 30), 2 + 2 * (random() % 500));
     const auto start = static_cast<std::int64_t>(random() % 100);
     const auto startLimb = static_cast<std::int32_t>(std::max<std::int64_t>(2, shape.top - 1 - static_cast<std::int64_t>(random() % 8)));
-    const BigInteger x = RandomBits(random, 1 + random() % kTailBits);
+    const mpz_class x = RandomBits(random, 1 + random() % kTailBits);
     const PassTail tail = RunPassTail(shape, start, ToWord128(x), startLimb);
-    BigInteger t = x, sum, power;
+    mpz_class t = x, sum, power;
     std::int32_t s = startLimb;
     std::int64_t pass = start;
     while (s != shape.top) {
-      mpz_add(sum.get(), sum.get(), t.get());
-      mpz_fdiv_q_ui(t.get(), t.get(), shape.PassDivisor(pass));
-      mpz_mul_ui(t.get(), t.get(), SeriesShape::PassFactor(pass));
-      mpz_ui_pow_ui(power.get(), kLimbBase, static_cast<unsigned long>(shape.top - s));
-      if (mpz_cmp(t.get(), power.get()) < 0) ++s;
+      mpz_add(sum.get_mpz_t(), sum.get_mpz_t(), t.get_mpz_t());
+      mpz_fdiv_q_ui(t.get_mpz_t(), t.get_mpz_t(), shape.PassDivisor(pass));
+      mpz_mul_ui(t.get_mpz_t(), t.get_mpz_t(), SeriesShape::PassFactor(pass));
+      if (t < PowerOfBase(shape.top - s)) ++s;
       ++pass;
     }
     ASSERT_EQ(tail.passes, pass);
-    ASSERT_EQ(tail.lastTerm, mpz_get_ui(t.get()));
-    ASSERT_EQ(mpz_cmp(FromWord128(tail.sum).get(), sum.get()), 0);
+    ASSERT_EQ(tail.lastTerm, LowUint64(t));
+    ASSERT_EQ(mpz_cmp(FromWord128(tail.sum).get_mpz_t(), sum.get_mpz_t()), 0);
   }
 }
 
@@ -259,4 +255,4 @@ TEST(BignumMemoryDeathTest, FailedAllocationReportsOutOfMemory) {
 }
 
 }  // namespace
-}  // namespace tarnovik
+}  // namespace tarnovik::engine

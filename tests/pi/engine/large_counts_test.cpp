@@ -3,12 +3,17 @@
 // reaches 10000 before the final multiplication, 51227, the largest count of
 // 32-bit intermediates, and random counts up to 131055.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
-#include "fast_test_support.h"
+#include "support/pi/engine_match.h"
 
 namespace tarnovik {
 namespace {
+
+using testing::ExpectEnginesMatch;
+using testing::ExpectRandomCountsMatch;
 
 class LargeEdgeCountTest : public ::testing::TestWithParam<std::int32_t> {};
 

@@ -1,13 +1,21 @@
-// The fast engines leave exactly the limbs, pass count and final working
+// The engines leave exactly the limbs, pass count and final working
 // values of the step-by-step evaluation.
 
-#include <cstdint>
-#include <vector>
+#include <gtest/gtest.h>
 
-#include "fast_test_support.h"
+#include <cstdint>
+
+#include "pi/engine/evaluate.h"
+#include "pi/series.h"
+#include "pi/sizing.h"
+#include "support/pi/engine_match.h"
+#include "support/pi/sizes_table.h"
 
 namespace tarnovik {
 namespace {
+
+using testing::ExpectEnginesMatch;
+using testing::ExpectRandomCountsMatch;
 
 // Every count from -11 to 3000, in slices that CTest can run side by side.
 class EveryCountTest : public ::testing::TestWithParam<std::int32_t> {};
@@ -33,17 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Table, EdgeCountTest,
                          ::testing::Values(0, 3, 10, 100, 596, 597, 598, 599, 1000, 5000, 5889, 5890, 20000));
 
 TEST(SizesTableTest, PassesAndLastDivisor) {
-  struct Row {
-    std::int32_t digits, passes, lastDivisor;
-  };
-  const std::vector<Row> rows = {{0, 15, 35},          {3, 12, 33},          {10, 24, 65},
-                                 {100, 152, 449},      {1000, 1409, 4219},   {5000, 6995, 20983},
-                                 {20000, 27951, 83859}, {40000, 55892, 167693}, {51227, 71570, 214741}};
-  for (const Row& row : rows) {
+  for (const testing::SizesRow& row : testing::kSizesTable) {
     PiState state;
     state.Digits = row.digits;
     SizeAndAllocate(state);
-    const FastOutcome fast = EvaluateFast(state.TopLimb, state.Terms);
+    const engine::Outcome fast = engine::Evaluate(state.TopLimb, state.Terms);
     EXPECT_EQ(fast.series.passes, row.passes) << row.digits;
     EXPECT_EQ(fast.series.lastDivisor, row.lastDivisor) << row.digits;
   }

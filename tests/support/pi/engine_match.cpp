@@ -1,0 +1,52 @@
+#include "support/pi/engine_match.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pi/engine/evaluate.h"
+#include "pi/exact/engine.h"
+#include "support/pi/step_by_step.h"
+#include "support/random_seed.h"
+
+namespace tarnovik::testing {
+
+std::string FirstDifference(const std::vector<std::int16_t>& got, const std::vector<std::int16_t>& want) {
+  if (got.size() != want.size()) return "sizes " + std::to_string(got.size()) + " vs " + std::to_string(want.size());
+  for (std::size_t j = 0; j < got.size(); ++j)
+    if (got[j] != want[j])
+      return "limb " + std::to_string(j + 1) + ": " + std::to_string(got[j]) + " vs " + std::to_string(want[j]);
+  return "";
+}
+
+void ExpectSameOutcome(const engine::SeriesOutcome& got, const PiState& want, const std::string& what) {
+  EXPECT_EQ(FirstDifference(got.limbs, SumLimbs(want)), "") << what;
+  EXPECT_EQ(got.passes, want.Step - 1) << what;
+  EXPECT_EQ(got.lastDivisor, want.Divisor) << what;
+  EXPECT_EQ(static_cast<std::int64_t>(got.lastTerm), want.Term[want.TopLimb]) << what;
+}
+
+void ExpectEnginesMatch(std::int32_t digits) {
+  const PiState want = EvaluateStepByStep(digits);
+  const std::string what = "digits " + std::to_string(digits);
+  ExpectSameOutcome(engine::EvaluateExact(want.TopLimb, want.Terms), want, what + ", exact engine");
+  engine::Options one;
+  one.threads = 1;
+  ExpectSameOutcome(engine::Evaluate(want.TopLimb, want.Terms, one).series, want, what + ", engines, 1 thread");
+  engine::Options many;
+  many.threads = 4;
+  ExpectSameOutcome(engine::Evaluate(want.TopLimb, want.Terms, many).series, want, what + ", engines, 4 threads");
+}
+
+void ExpectRandomCountsMatch(int howMany, std::int32_t low, std::int32_t high) {
+  const unsigned seed = TestSeed();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::int32_t> count(low, high);
+  for (int i = 0; i < howMany; ++i) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectEnginesMatch(count(random));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace tarnovik::testing
