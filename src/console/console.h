@@ -45,10 +45,16 @@ class Console {
   virtual Key TakeKey() = 0;  // waits without spinning
   virtual void DiscardTypeAhead() = 0;
 
-  // The standard streams.
+  // The standard streams. Reading shows all output first.
   virtual bool StdinIsConsole() const = 0;
   virtual bool StdoutIsConsole() const = 0;
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;  // nothing at end of input
+  virtual std::optional<std::uint8_t> ReadStdinKeystroke() = 0;  // for a key wait
+
+  // Output may be held back a little, to be written in few large pieces:
+  // this shows all of it now (before long work; waits and the end do it
+  // themselves).
+  virtual void Flush() = 0;
 
   virtual ClockReading Now() = 0;
 };

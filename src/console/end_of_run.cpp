@@ -42,7 +42,10 @@ void EndRun() {
   RunEnd& state = State();
   if (!state.ending) {
     state.ending = true;
-    if (state.console) state.console->SetCursor(CursorShape::Underline);
+    if (state.console) {
+      state.console->SetCursor(CursorShape::Underline);
+      state.console->Flush();
+    }
   }
   // A hook is taken off before it runs, so an EndRun reached from inside one
   // goes on with the others and none runs twice.

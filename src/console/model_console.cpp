@@ -57,6 +57,7 @@ void ModelConsole::SetCursor(CursorShape shape) {
 void ModelConsole::Bell() { parts_.renderer->Bell(); }
 
 Key ModelConsole::TakeKey() {
+  Flush();
   std::optional<Key> key = parts_.keys->Take();
   if (!key) EndRun();
   return *key;
@@ -68,7 +69,18 @@ bool ModelConsole::StdinIsConsole() const { return parts_.streams->StdinIsConsol
 bool ModelConsole::StdoutIsConsole() const { return parts_.streams->StdoutIsConsole(); }
 
 std::optional<std::uint8_t> ModelConsole::ReadStdinByte() {
+  Flush();
   return parts_.streams->ReadStdinByte();
+}
+
+std::optional<std::uint8_t> ModelConsole::ReadStdinKeystroke() {
+  Flush();
+  return parts_.streams->ReadStdinKeystroke();
+}
+
+void ModelConsole::Flush() {
+  parts_.renderer->Flush();
+  parts_.streams->Flush();
 }
 
 ClockReading ModelConsole::Now() { return parts_.clock(); }

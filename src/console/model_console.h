@@ -44,6 +44,8 @@ class ModelConsole : public Console {
   bool StdinIsConsole() const override;
   bool StdoutIsConsole() const override;
   std::optional<std::uint8_t> ReadStdinByte() override;
+  std::optional<std::uint8_t> ReadStdinKeystroke() override;
+  void Flush() override;
 
   ClockReading Now() override;
 

@@ -29,6 +29,7 @@ void WaitAfterReport(Console& console) {
   if (!console.StdinIsConsole() || !console.StdoutIsConsole()) return;
   WriteLineEnd(console);
   WriteCharacters(console, kPressAnyKey);
+  console.Flush();
   std::this_thread::sleep_for(kPauseBeforeKeyWait);
   console.DiscardTypeAhead();
   console.TakeKey();

@@ -1,7 +1,8 @@
 #pragma once
 // Shows the screen model somewhere: on a terminal, or nowhere. The console
-// calls Show after every change of the model, before the program goes on, so
-// a renderer writes what it needs at once and flushes it.
+// calls Show after every change of the model; a renderer may hold changes
+// back for a few milliseconds, to write them in one go, and shows them all
+// at once on Flush (before a wait, before long work and at the end).
 
 #include "console/screen.h"
 
@@ -15,6 +16,7 @@ class ScreenRenderer {
   // scrolled, then rows touched). Redrawing the whole model is always right.
   // The print position and the cursor shape are the model's current ones.
   virtual void Show(const Screen& screen, const ScreenChanges& changes) = 0;
+  virtual void Flush() {}
 
   virtual void Bell() = 0;
 };

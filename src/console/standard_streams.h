@@ -18,8 +18,14 @@ class StandardStreams {
   // One byte of standard input, unbuffered; nothing at its end.
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
 
-  // Writes the bytes as they stand and flushes them.
+  // What one keystroke sends, for a key wait: one byte, except on a terminal
+  // in its own line mode, which is asked for a keystroke without waiting
+  // for a whole line.
+  virtual std::optional<std::uint8_t> ReadStdinKeystroke() { return ReadStdinByte(); }
+
+  // Writes the bytes as they stand; they may be held back until Flush.
   virtual void WriteStdout(std::string_view bytes) = 0;
+  virtual void Flush() {}
 };
 
 }  // namespace tarnovik

@@ -1,10 +1,10 @@
 #include "console/system_console.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 #include "console/end_of_run.h"
@@ -26,32 +26,32 @@ std::optional<std::uint8_t> ReadByte(int fd) {
   }
 }
 
-Key PlainKey(std::uint8_t byte) {
-  if (byte == '\n') return Key::Char(KeyChar::kEnter);
-  if (byte == 0x7F) return Key::Char(KeyChar::kBackspace);
-  return Key::Char(byte);
-}
-
 }  // namespace
 
-SystemStreams::SystemStreams()
-    : stdinIsConsole_(::isatty(STDIN_FILENO) == 1), stdoutIsConsole_(::isatty(STDOUT_FILENO) == 1) {}
+SystemStreams::SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke)
+    : stdinIsConsole_(!plain && ::isatty(STDIN_FILENO) == 1),
+      stdoutIsConsole_(!plain && ::isatty(STDOUT_FILENO) == 1),
+      readKeystroke_(std::move(readKeystroke)) {}
 
 std::optional<std::uint8_t> SystemStreams::ReadStdinByte() { return ReadByte(STDIN_FILENO); }
 
+std::optional<std::uint8_t> SystemStreams::ReadStdinKeystroke() {
+  return readKeystroke_ ? readKeystroke_() : ReadStdinByte();
+}
+
 void SystemStreams::WriteStdout(std::string_view bytes) {
-  if (!WriteAll(STDOUT_FILENO, bytes)) EndRun();
+  // A listing of the most digits is some 170 KB: a few writes.
+  constexpr std::size_t kMostHeldBack = 64 * 1024;
+  pending_ += bytes;
+  if (pending_.size() >= kMostHeldBack) Flush();
 }
 
-std::optional<Key> PlainTerminalKeys::Take() {
-  for (;;) {
-    const std::optional<std::uint8_t> byte = ReadByte(STDIN_FILENO);
-    if (!byte) return std::nullopt;
-    if (*byte != 0) return PlainKey(*byte);
-  }
+void SystemStreams::Flush() {
+  if (pending_.empty()) return;
+  const bool written = WriteAll(STDOUT_FILENO, pending_);
+  pending_.clear();
+  if (!written) EndRun();
 }
-
-void PlainTerminalKeys::DiscardTypeAhead() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
 
 ClockReading LocalClock() {
   timespec now{};
@@ -63,18 +63,19 @@ ClockReading LocalClock() {
 
 // The parts: on a terminal, its own keyboard (raw mode, escape sequences
 // decoded) and its screen; where standard input is no terminal the keys are
-// never read, and without any terminal nothing is drawn. What must be put
+// never read, and without any terminal, or on a plain one, nothing is drawn. What must be put
 // back at the end hooks into AtEndOfRun (console/end_of_run.h), which every
 // way out of the run reaches, and into the terminal guard's signal handlers.
 std::unique_ptr<Console> MakeSystemConsole() {
   // A reader of standard output that goes away shows up as a failed write,
   // which ends the run quietly, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  TerminalParts terminal = OpenTerminalParts();
+  const bool plain = IsPlainTerminal(std::getenv("TERM"));
+  TerminalParts terminal = OpenTerminalParts(plain);
   ConsoleParts parts;
-  parts.keys = terminal.keys ? std::move(terminal.keys) : std::make_unique<PlainTerminalKeys>();
+  parts.keys = terminal.keys ? std::move(terminal.keys) : std::make_unique<NoKeyboard>();
   parts.renderer = terminal.renderer ? std::move(terminal.renderer) : std::make_unique<NullRenderer>();
-  parts.streams = std::make_unique<SystemStreams>();
+  parts.streams = std::make_unique<SystemStreams>(plain, std::move(terminal.readKeystroke));
   parts.clock = LocalClock;
   return std::make_unique<ModelConsole>(std::move(parts));
 }

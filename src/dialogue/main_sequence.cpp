@@ -38,7 +38,7 @@ void ShowTitleScreen(Console& console) {
 void WaitForKey(Console& console) {
   console.SetCursor(CursorShape::Hidden);
   if (!console.StdinIsConsole()) {
-    if (!console.ReadStdinByte()) EndRun();
+    if (!console.ReadStdinKeystroke()) EndRun();
     return;
   }
   while (console.TakeKey().kind == Key::Kind::Break) {
@@ -53,6 +53,7 @@ void RunMainSequence(Console& console) {
   AskDigitCount(console, state.Digits);
   SizeAndAllocate(state);
   console.Print(TimeStamp(console), true);
+  console.Flush();  // the start time stamp shows while the evaluation runs
   EvaluateSeries(state);
   PrintResult(console, state.Sum, state.TopLimb);
   WaitForKey(console);

@@ -166,6 +166,32 @@ TEST_F(TerminalRunTest, BellForKeysWithoutFunctionAndForCharactersTheCodePageLac
   EXPECT_EQ(Trimmed(screen, 1), kPrompt + "7");
 }
 
+// A line feed is Enter: tmux sends it for keypad Enter, and an Enter typed
+// before the program has the keyboard arrives as one.
+TEST_F(TerminalRunTest, LineFeedEndsTheEntryAsEnterDoes) {
+  PtySession& session = StartAtEntry();
+  session.Type("60\n");
+  ASSERT_TRUE(session.WaitForRow(5, kSixtyFirstLine));
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
+  EXPECT_EQ(session.screen().Bells(), 0);
+  session.Type("\n");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+}
+
+// Any keystroke that yields a character ends a key wait, one that code page
+// 437 lacks included, silently; the next key is the next one's.
+TEST_F(TerminalRunTest, CharactersTheCodePageLacksEndTheKeyWaits) {
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
+  session.Type("\xe2\x82\xac");  // the euro sign
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
+  session.Type("60\r");
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
+  session.Type("\xe4\xb8\xad");  // a CJK ideograph at the final wait
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  EXPECT_EQ(session.screen().Bells(), 0);
+}
+
 TEST_F(TerminalRunTest, LoneEscErasesTheLine) {
   PtySession& session = StartAtEntry();
   session.Type("123");

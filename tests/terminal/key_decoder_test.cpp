@@ -174,6 +174,7 @@ const std::vector<SequenceCase>& Sequences() {
       {"Ctrl+C", "\x03", Ch(0x03)},
       {"Ctrl+Z", "\x1a", Ch(0x1A)},
       {"Enter", "\r", Ch(0x0D)},
+      {"line feed (keypad Enter in tmux, Ctrl+J)", "\n", Ch(0x0D)},
       {"Tab", "\t", Ch(0x09)},
       {"Backspace as DEL", "\x7f", Ch(0x08)},
       {"Backspace as BS", "\x08", Ch(0x08)},
@@ -327,17 +328,26 @@ TEST(KeyDecoderTest, BrokenSequenceGivesWayToWhatInterruptsIt) {
   EXPECT_EQ(DecodeWhole("\x1b\xc3\xa4"), (std::vector<DecodeStep>{KeyStep(Ch(0x1B)), KeyStep(Ch(0x84))}));
 }
 
-TEST(KeyDecoderTest, WhatCodePage437LacksIsRefused) {
+// A character code page 437 lacks is a keystroke without a key of its own;
+// bytes that are no character are refused.
+TEST(KeyDecoderTest, WhatCodePage437LacksIsAKeystrokeWithoutAKey) {
+  for (const std::string bytes : {"\xe2\x82\xac",        // euro sign
+                                  "\xe4\xb8\xad",        // a CJK ideograph
+                                  "\xe2\x98\xba",        // U+263A, a control in the code page
+                                  "\xf0\x9f\x98\x80",    // emoji
+                                  "\xc2\x85"}) {        // C1 control U+0085
+    EXPECT_EQ(DecodeWhole(bytes + "x"), (std::vector<DecodeStep>{KeyStep(Ext(Scan::kNoKey)), KeyStep(Ch('x'))}))
+        << bytes;
+  }
+}
+
+TEST(KeyDecoderTest, BytesThatAreNoCharacterAreRefused) {
   struct Case {
     const char* what;
     std::string bytes;
     int refusals;
   };
   const std::vector<Case> cases = {
-      {"euro sign", "\xe2\x82\xac", 1},
-      {"smiling face U+263A (a control in the code page)", "\xe2\x98\xba", 1},
-      {"emoji", "\xf0\x9f\x98\x80", 1},
-      {"C1 control U+0085", "\xc2\x85", 1},
       {"lone continuation byte", "\x80", 1},
       {"overlong slash", "\xc0\xaf", 2},
       {"surrogate", "\xed\xa0\x80", 3},

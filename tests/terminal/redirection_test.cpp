@@ -26,16 +26,22 @@ TEST_F(TerminalRunTest, RedirectedOutputGoesToThePipeAndTheScreenToTheTerminal) 
     const std::size_t at = out.find("pi=3.\r\n 1415 9265 3589\r\n\r\n");
     return at != std::string::npos && out.size() >= at + 26 + 10;
   })) << session.RedirectedOutput();
+  // The screen has the red colours and the echo of the entry.
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1).substr(0, 2) == "10"; }));
+  EXPECT_EQ(screen.Cell(1, 1).background, 1);
   session.Type(" ");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
   const std::string& out = session.RedirectedOutput();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.rfind(kTitleLine + "\r\n" + kFormulaLine + "\r\n" + kCreditLine + "\r\n" + kContinueLine + "\r\n", 0),
             0u);
-  // The screen has the red colours and the echo of the entry.
-  EXPECT_EQ(screen.Cell(1, 1).background, 1);
-  EXPECT_EQ(Trimmed(screen, 1).substr(0, 2), "10");
   EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()));
+  // What reads the texts may show them on this terminal: the end leaves a
+  // fresh line at the bottom, below all of it.
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(Trimmed(screen, 25), "");
+  EXPECT_EQ(screen.Cell(24, 1).background, 1);  // row 25 of the screen, scrolled up
 }
 
 TEST_F(TerminalRunTest, RedirectedInputStillDrawsOnTheTerminalAndPutsItBack) {
@@ -78,6 +84,79 @@ TEST_F(TerminalJobTest, ReaderOfStandardOutputThatGoesAwayEndsTheRunQuietly) {
   const std::optional<int> status = job.WaitForExit(10s);
   EXPECT_TRUE(ExitedWithZero(status)) << Describe(status);
   ExpectLeftAsFound(job);
+}
+
+// What the terminal received with the carriage returns taken out: a text
+// that the terminal's output processing (ONLCR) also passes gets CR CR LF.
+std::string WithoutReturns(const std::string& out) {
+  std::string lines;
+  for (const char c : out)
+    if (c != '\r') lines += c;
+  return lines;
+}
+
+// Standard output through a pipe to a program that shows it on the same
+// terminal: the shell's next line comes on a row of its own, not over the
+// listing.
+TEST(TerminalPipeTest, PipedThroughCatTheShellsNextLineHasARowOfItsOwn) {
+  PtyOptions options;
+  options.arguments = {"-c", std::string(TARNOVIK_PROGRAM) + " | cat; echo MARK"};
+  PtySession session("/bin/sh", options);
+  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kContinueLine) != std::string::npos; }));
+  session.Type("x60\r");
+  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return WithoutReturns(session.Output()).find(" 5923\n") != std::string::npos; }));
+  session.Settle();
+  session.Type(" ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  const VtermScreen& screen = session.screen();
+  int markRow = 0;
+  for (int row = 1; row <= 25; ++row)
+    if (screen.RowText(row).find("MARK") != std::string::npos) markRow = row;
+  ASSERT_NE(markRow, 0) << session.Output();
+  EXPECT_EQ(Trimmed(screen, markRow), "MARK");
+}
+
+// A terminal that takes no escape sequence (TERM dumb or unset) gets the
+// texts as plain lines; a key wait takes one keystroke, and the entry is
+// read in the terminal's own line mode, with its echo and erase.
+TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
+  for (const std::vector<std::string> environment :
+       {std::vector<std::string>{"TERM=dumb", "LANG=C.UTF-8"}, std::vector<std::string>{"LANG=C.UTF-8"}}) {
+    SCOPED_TRACE(environment.front());
+    PtyOptions options;
+    options.environment = environment;
+    PtySession session(TARNOVIK_PROGRAM, options);
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
+      return WithoutReturns(session.Output()).find(kContinueLine + "\n") != std::string::npos;
+    })) << session.Output();
+    session.Type("x");
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kPrompt) != std::string::npos; }));
+    session.Type("6x\x7f" "0\r");  // DEL erases the x, as the terminal's line mode does
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
+      return WithoutReturns(session.Output()).find(" 5923\n\n") != std::string::npos;
+    })) << session.Output();
+    session.Settle();
+    session.Type(" ");
+    EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+    const std::string out = WithoutReturns(session.Output());
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    for (const std::string& text : {kTitleLine, kFormulaLine, kCreditLine, kContinueLine, std::string("\npi=3.\n"),
+                                    kSixtyFirstLine + "\n"})
+      EXPECT_NE(out.find(text), std::string::npos) << text;
+    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
+  }
+}
+
+TEST(PlainTerminalTest, CtrlCInterruptsTheEntryAsTheTerminalDoes) {
+  PtyOptions options;
+  options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+  PtySession session(TARNOVIK_PROGRAM, options);
+  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kContinueLine) != std::string::npos; }));
+  session.Type("x");
+  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kPrompt) != std::string::npos; }));
+  session.Type("12\x03");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), -SIGINT);
+  EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
 }
 
 }  // namespace

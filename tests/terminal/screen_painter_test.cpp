@@ -24,13 +24,16 @@ int PaletteIndex(int pcColour) {
 }
 
 // Every cell of the terminal is the model's cell where the model reaches, a
-// blank in the terminal's own colours beyond; the cursor is where the model
-// has it, in its shape, or hidden.
+// blank in the terminal's own colours beyond; on fewer than 25 rows the
+// rows shown are those around the print position. The cursor is where the
+// model has it, in its shape, or hidden.
 void ExpectMirrors(const VtermScreen& terminal, const Screen& model, const std::string& when) {
   int mismatches = 0;
-  for (int row = 1; row <= terminal.Rows(); ++row) {
+  const int first = FirstShownRow(model.Position(), {terminal.Rows(), terminal.Columns()});
+  for (int shownRow = 1; shownRow <= terminal.Rows(); ++shownRow) {
+    const int row = shownRow + first - 1;
     for (int column = 1; column <= terminal.Columns(); ++column) {
-      const testing::VtermCell shown = terminal.Cell(row, column);
+      const testing::VtermCell shown = terminal.Cell(shownRow, column);
       const char32_t character = shown.character == 0 ? U' ' : shown.character;
       char32_t expected = U' ';
       int foreground = -1, background = -1;
@@ -51,13 +54,14 @@ void ExpectMirrors(const VtermScreen& terminal, const Screen& model, const std::
   }
   const ScreenPosition position = model.Position();
   const int column = std::min(position.column, Screen::kColumns);
-  const bool onScreen = position.row <= terminal.Rows() && column <= terminal.Columns();
+  const int cursorRow = position.row - first + 1;
+  const bool onScreen = cursorRow <= terminal.Rows() && column <= terminal.Columns();
   if (model.Cursor() == CursorShape::Hidden || !onScreen) {
     EXPECT_FALSE(terminal.CursorVisible()) << when;
     return;
   }
   EXPECT_TRUE(terminal.CursorVisible()) << when;
-  EXPECT_EQ(terminal.CursorRow(), position.row) << when;
+  EXPECT_EQ(terminal.CursorRow(), cursorRow) << when;
   EXPECT_EQ(terminal.CursorColumn(), column) << when;
   EXPECT_EQ(terminal.CursorShape(), model.Cursor() == CursorShape::HalfBlock ? VTERM_PROP_CURSORSHAPE_BLOCK
                                                                             : VTERM_PROP_CURSORSHAPE_UNDERLINE)
@@ -251,7 +255,10 @@ TEST(ScreenPainterTest, LeavePlaceIsColumnOneOfTheRowBelowTheLastText) {
       {{24, 1}, {25, 80}, {24, false}},
       {{24, 81}, {25, 80}, {24, true}},
       {{24, 1}, {24, 80}, {24, false}},
-      {{22, 1}, {20, 80}, {20, true}},   // below the terminal's last row
+      // Fewer rows: the rows shown follow the print position.
+      {{22, 1}, {20, 80}, {20, false}},
+      {{23, 20}, {12, 40}, {12, true}},
+      {{3, 1}, {12, 40}, {3, false}},
       {{5, 1}, {0, 0}, {1, true}},
   };
   for (const Case& c : cases) {

@@ -23,11 +23,12 @@ TEST_F(TerminalRunTest, TerminalThatGoesAwayEndsTheRun) {
 
 TEST_F(TerminalJobTest, TerminalClosedDuringTheListingEndsTheRun) {
   PtyJob& job = StartAtEntry();
-  job.Type("131000\r");
-  ASSERT_TRUE(job.WaitFor([&](const VtermScreen&) { return job.Output().find("pi=3.") != std::string::npos; }));
-  // The listing fills the terminal's buffer and waits; then the terminal goes.
+  // Nothing is read from the terminal any more: the listing fills its
+  // buffer and waits there, or, written in few large pieces, gets through
+  // to the final key wait; then the terminal goes.
   job.StopReading();
-  job.Settle(300ms);
+  job.Type("131000\r");
+  job.Settle(1500ms);
   job.CloseMaster();
   const std::optional<int> status = job.WaitForExit(10s);
   ASSERT_TRUE(status) << Describe(status);

@@ -20,10 +20,13 @@ TEST_F(TerminalRunTest, SmallTerminalIsClippedAndARedrawFollowsTheResize) {
   options.columns = 40;
   PtySession& session = Start(options);
   const VtermScreen& screen = session.screen();
-  ASSERT_TRUE(session.WaitForRow(19, kCreditLine.substr(0, 40)));
-  EXPECT_EQ(Trimmed(screen, 9), kTitleLine);
-  EXPECT_EQ(screen.RowText(11), kFormulaLine.substr(0, 40));
-  EXPECT_EQ(Trimmed(screen, 12), "");  // nothing wrapped
+  // The title's print position is on row 24, the last of the 20 rows shown:
+  // rows 5 to 24 of the screen, on terminal rows 1 to 20.
+  ASSERT_TRUE(session.WaitForRow(19, kContinueLine.substr(0, 40)));
+  EXPECT_EQ(Trimmed(screen, 5), kTitleLine);
+  EXPECT_EQ(screen.RowText(7), kFormulaLine.substr(0, 40));
+  EXPECT_EQ(Trimmed(screen, 8), "");  // nothing wrapped
+  EXPECT_EQ(screen.RowText(15), kCreditLine.substr(0, 40));
   EXPECT_EQ(Trimmed(screen, 20), "");
   session.Resize(25, 80);
   ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
@@ -65,7 +68,9 @@ TEST_F(TerminalJobTest, ResizedDuringTheEntryTheScreenIsClippedThenWhole) {
 }
 
 // A terminal smaller than the screen from the start: each row shows as much
-// of the screen's row as fits, and nothing wraps onto the next.
+// of the screen's row as fits, and nothing wraps onto the next; the rows
+// shown end with the print position's row (24 at the title, 9 after the
+// listing of 60 digits) or, where all of them fit, with that of the listing.
 TEST_F(TerminalJobTest, SmallTerminalFromTheStartShowsTheScreenClipped) {
   struct Size {
     int rows, columns;
@@ -81,33 +86,56 @@ TEST_F(TerminalJobTest, SmallTerminalFromTheStartShowsTheScreenClipped) {
       return text.substr(0, static_cast<std::size_t>(size.columns)) +
              std::string(static_cast<std::size_t>(size.columns) - std::min<std::size_t>(text.size(), size.columns), ' ');
     };
-    // The title screen: its rows 9 and 11 where they fit.
+    // The title screen: its rows 9 and 11 where they are shown.
     ASSERT_TRUE(job.WaitFor([&](const VtermScreen& s) { return s.Cell(size.rows, size.columns).background == 1; }));
     job.Settle(200ms);
-    if (size.rows >= 11) {
-      EXPECT_EQ(screen.RowText(9), clipped(kTitleLine));
-      EXPECT_EQ(screen.RowText(11), clipped(kFormulaLine));
-      EXPECT_EQ(Trimmed(screen, 10), "");
-      EXPECT_EQ(Trimmed(screen, 12), "");
+    const int titleFirst = 24 - size.rows + 1;
+    if (titleFirst <= 9) {
+      EXPECT_EQ(screen.RowText(9 - titleFirst + 1), clipped(kTitleLine));
+      EXPECT_EQ(screen.RowText(11 - titleFirst + 1), clipped(kFormulaLine));
+      EXPECT_EQ(Trimmed(screen, 10 - titleFirst + 1), "");
+      EXPECT_EQ(Trimmed(screen, 12 - titleFirst + 1), "");
     }
+    if (titleFirst <= 23) EXPECT_EQ(screen.RowText(23 - titleFirst + 1), clipped(kContinueLine));
     ExpectRed(screen, size.rows, size.columns);
     job.Type("x");
     job.Type("60\r");
     job.Settle(500ms);
-    // The listing: prompt, time stamp, empty row, "pi=3.", two rows of groups, ...
-    const std::string rows[] = {kPrompt + "60", "", "", "pi=3.", kSixtyFirstLine, " 5923", "", ""};
-    for (int row = 1; row <= std::min(size.rows, 8); ++row) {
+    // The listing: prompt, time stamp, empty row, "pi=3.", two rows of groups,
+    // empty row, time stamp; the print position on row 9 below it.
+    const std::string rows[] = {kPrompt + "60", "", "", "pi=3.", kSixtyFirstLine, " 5923", "", "", ""};
+    const int first = std::max(1, 9 - size.rows + 1);
+    for (int shown = 1; shown <= std::min(size.rows, 9); ++shown) {
+      const int row = shown + first - 1;
       if (row == 2 || row == 8) {
-        const std::string stamp = Trimmed(screen, row);
+        const std::string stamp = Trimmed(screen, shown);
         EXPECT_TRUE(stamp.size() == std::min<std::size_t>(8, size.columns) &&
                     (size.columns < 8 || IsTimeStamp(stamp)))
             << "row " << row << ": " << stamp;
       } else {
-        EXPECT_EQ(screen.RowText(row), clipped(rows[row - 1])) << "row " << row;
+        EXPECT_EQ(screen.RowText(shown), clipped(rows[row - 1])) << "row " << row;
       }
     }
     EndWithAKey(job);
   }
+}
+
+// On 40 by 12 the listing of 1000 digits (rows 1 to 23) ends in view: its
+// last groups and the end time stamp on the terminal's last rows.
+TEST_F(TerminalJobTest, ShortTerminalShowsTheEndOfTheListing) {
+  JobOptions options;
+  options.rows = 12;
+  options.columns = 40;
+  PtyJob& job = Start(options);
+  VtermScreen& screen = job.screen();
+  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return s.Cell(12, 40).background == 1; }));
+  job.Type("x1000\r");
+  // The print position is row 24: rows 13 to 24 are shown.
+  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 11)); })) << Trimmed(screen, 11);
+  EXPECT_EQ(Trimmed(screen, 10), "");
+  EXPECT_EQ(Trimmed(screen, 12), "");
+  EXPECT_EQ(screen.RowText(9), " 1712 2680 6613 0019 2787 6611 1959 0921");  // row 21, clipped at 40
+  EndWithAKey(job);
 }
 
 // A terminal that tells no size (0 by 0) is taken as the full screen.

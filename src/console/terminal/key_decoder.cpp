@@ -146,8 +146,10 @@ Parsed ParseUtf8(std::string_view bytes, bool settled) {
     if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return Refuse(i);
     codePoint = (codePoint << 6) | (c & 0x3F);
   }
+  // A character the code page lacks is still a keystroke: it ends a key
+  // wait, and the entry rings the bell for it.
   const std::optional<unsigned char> cp437 = Cp437FromCodePoint(codePoint);
-  if (!cp437 || *cp437 < 0x20) return Refuse(length);
+  if (!cp437 || *cp437 < 0x20) return KeyOf(Key::Extended(Scan::kNoKey), length);
   return KeyOf(Key::Char(*cp437), length);
 }
 
@@ -159,6 +161,8 @@ Parsed ParseFront(std::string_view bytes, bool settled, std::uint8_t quit) {
   if (first == kCtrlBackslash || first == quit) return KeyOf(Key::Break(), 1);
   if (first == 0x00) return KeyOf(Key::Extended(Scan::kCtrl2), 1);
   if (first == 0x7F) return KeyOf(Key::Char(KeyChar::kBackspace), 1);
+  // LF is Enter: keypad Enter in tmux, and Enter typed before raw mode.
+  if (first == '\n') return KeyOf(Key::Char(KeyChar::kEnter), 1);
   return KeyOf(Key::Char(first), 1);
 }
 

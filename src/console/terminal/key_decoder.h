@@ -1,8 +1,7 @@
 #pragma once
 // Turns the bytes a terminal sends into Keys. Pure: bytes are pushed in and
-// Next answers with a key, a refusal (a character code page 437 lacks, or a
-// byte that is no character at all: the caller sounds the bell), "need more
-// bytes" or "nothing". No terminal, no clock: the caller decides when an
+// Next answers with a key, a refusal (bytes that are no character at all:
+// the caller sounds the bell), "need more bytes" or "nothing". No terminal, no clock: the caller decides when an
 // unfinished sequence has waited long enough and then asks with `settled`.
 //
 // What it understands, whichever terminal sent it:
@@ -18,8 +17,9 @@
 //                      ESC, once settled, is Esc; ESC ESC is Esc, then anew
 //   FF 00 00           a BREAK read with PARMRK: Ctrl+Break; FF FF is 0xFF
 //   the quit character Ctrl+Break (0x1C, Ctrl+\, and the terminal's VQUIT)
-//   00                 Ctrl+2;  7F and 08 are Backspace
-//   UTF-8              one character, as its code page 437 byte
+//   00                 Ctrl+2;  7F and 08 are Backspace; 0A (LF) is Enter
+//   UTF-8              one character, as its code page 437 byte; one that the
+//                      code page lacks is Key::Extended(Scan::kNoKey)
 
 #include <cstdint>
 #include <string>

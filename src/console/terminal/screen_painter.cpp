@@ -58,11 +58,13 @@ const std::string& CellGlyph(std::uint8_t character) {
 std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
   std::string out;      // the cursor hidden first, if anything is drawn
   std::string drawing;
-  if (!known_ || size != size_) {
-    // Everything anew: what the terminal shows is unknown, or its size
-    // changed and it may have moved the text around.
+  const int firstRow = FirstShownRow(screen.Position(), size);
+  if (!known_ || size != size_ || firstRow != firstRow_) {
+    // Everything anew: what the terminal shows is unknown, its size changed
+    // and it may have moved the text around, or other rows are to be shown.
     known_ = true;
     size_ = size;
+    firstRow_ = firstRow;
     attribute_.reset();
     cursorVisible_.reset();
     cursorShape_.reset();
@@ -92,8 +94,8 @@ std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& chan
   }
   // Every visible cell is compared with what the terminal shows, so only
   // what differs is sent, whatever `changes` says of the rows.
-  const int visibleRows = std::min(Screen::kRows, size_.rows);
-  for (int row = 1; row <= visibleRows; ++row) DrawRow(drawing, screen, row);
+  const int lastRow = std::min(Screen::kRows, firstRow_ + size_.rows - 1);
+  for (int row = firstRow_; row <= lastRow; ++row) DrawRow(drawing, screen, row);
   if (!drawing.empty()) SetCursorVisible(out, false);
   out += drawing;
   ShowCursor(out, screen);
@@ -115,7 +117,7 @@ void ScreenPainter::DrawRow(std::string& out, const Screen& screen, int row) {
     // A short run of unchanged cells is written again rather than stepped
     // over with a longer cursor move.
     constexpr int kShortGap = 4;
-    if (at_ && at_->row == row && at_->column < column && column - at_->column <= kShortGap) {
+    if (at_ && at_->row == Shown(row) && at_->column < column && column - at_->column <= kShortGap) {
       for (int gap = at_->column; gap < column; ++gap) {
         const Cell& same = screen.At(row, gap);
         SetAttribute(out, same.attribute);
@@ -123,13 +125,13 @@ void ScreenPainter::DrawRow(std::string& out, const Screen& screen, int row) {
       }
       at_->column = column;
     }
-    if (!(at_ && *at_ == ScreenPosition{row, column})) MoveCursor(out, row, column);
+    if (!(at_ && *at_ == ScreenPosition{Shown(row), column})) MoveCursor(out, Shown(row), column);
     SetAttribute(out, cell.attribute);
     out += CellGlyph(cell.character);
     shown = cell;
     // In the terminal's last column the cursor waits to wrap: unknown then.
     if (column < size_.columns)
-      at_ = ScreenPosition{row, column + 1};
+      at_ = ScreenPosition{Shown(row), column + 1};
     else
       at_.reset();
   }
@@ -161,11 +163,12 @@ void ScreenPainter::ShowCursor(std::string& out, const Screen& screen) {
   const ScreenPosition position = screen.Position();
   const int column = std::min(position.column, Screen::kColumns);
   // A cursor in the clipped part would stand on the wrong cell: none then.
-  if (shape == CursorShape::Hidden || position.row > size_.rows || column > size_.columns) {
+  if (shape == CursorShape::Hidden || Shown(position.row) > size_.rows || column > size_.columns) {
     SetCursorVisible(out, false);
     return;
   }
-  if (!(at_ && *at_ == ScreenPosition{position.row, column})) MoveCursor(out, position.row, column);
+  const int row = Shown(position.row);
+  if (!(at_ && *at_ == ScreenPosition{row, column})) MoveCursor(out, row, column);
   if (cursorShape_ != shape) {
     cursorShape_ = shape;
     if (shape == CursorShape::HalfBlock)
@@ -176,8 +179,14 @@ void ScreenPainter::ShowCursor(std::string& out, const Screen& screen) {
   SetCursorVisible(out, true);
 }
 
+int FirstShownRow(ScreenPosition position, TerminalSize size) {
+  if (size.rows >= Screen::kRows) return 1;
+  const int rows = std::max(size.rows, 1);
+  return std::clamp(position.row - rows + 1, 1, Screen::kRows - rows + 1);
+}
+
 LeavePlace LeavePlaceFor(ScreenPosition position, TerminalSize size) {
-  LeavePlace place{position.row, position.column > 1};
+  LeavePlace place{position.row - FirstShownRow(position, size) + 1, position.column > 1};
   if (place.row > size.rows) {
     place.row = std::max(size.rows, 1);
     place.lineFeed = true;

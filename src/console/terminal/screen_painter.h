@@ -3,8 +3,10 @@
 // string of bytes (escape sequences and UTF-8 text). Pure: it remembers
 // only what it has told the terminal (cells, colours, cursor, scroll area),
 // so it sends no more than the cells that differ. The model's 80 by 25 cells stand at the
-// top left; a terminal smaller than that shows what fits, clipped cell by
-// cell, never wrapped.
+// top left; a terminal with fewer columns shows what fits, clipped cell by
+// cell, never wrapped; one with fewer than 25 rows shows the rows around the
+// print position (FirstShownRow), so that the line being typed or printed is
+// always in view.
 
 #include <array>
 #include <cstddef>
@@ -38,6 +40,8 @@ class ScreenPainter {
   static constexpr Cell kUnknownCell{0, 0xFF};
 
   void DrawRow(std::string& out, const Screen& screen, int row);
+  // The terminal's row of a model row.
+  int Shown(int row) const { return row - firstRow_ + 1; }
   void ScrollShown(int lines, Cell scrolledIn);
   void MoveCursor(std::string& out, int row, int column);
   void SetAttribute(std::string& out, std::uint8_t attribute);
@@ -47,6 +51,7 @@ class ScreenPainter {
   bool linuxConsole_;
   bool known_ = false;
   TerminalSize size_;
+  int firstRow_ = 1;  // the model row on the terminal's first row
   bool scrollArea_ = false;  // rows 1 to 24 set as the scroll area
   std::optional<std::uint8_t> attribute_;
   std::optional<bool> cursorVisible_;
@@ -54,6 +59,11 @@ class ScreenPainter {
   std::optional<ScreenPosition> at_;  // where the terminal's cursor stands, if known
   std::array<Cell, Screen::kRows * Screen::kColumns> shown_{};  // what the terminal shows
 };
+
+// The model's row shown on the terminal's first row: 1 where all 25 fit,
+// otherwise as far down as needed to show the print position's row, and no
+// further than the last row.
+int FirstShownRow(ScreenPosition position, TerminalSize size);
 
 // The UTF-8 text of one code page 437 cell. Codes 0x00 to 0x1F and 0x7F are
 // shown as the PC shows them (the pictograms), never sent as controls.

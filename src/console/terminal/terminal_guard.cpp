@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -29,6 +30,7 @@ struct HandlerState {
   termios raw{};
   LeaveOptions leaveOptions;
   std::atomic<bool> active{false};     // from Open to the final Restore
+  std::atomic<bool> rawWanted{false};  // raw mode is to be in force (always, but on a plain terminal)
   std::atomic<bool> rawActive{false};  // the raw settings are in force
   std::atomic<bool> drawn{false};      // something was written since the terminal was last left
   std::atomic<int> leavePlace{2};      // row * 2 + line feed
@@ -58,7 +60,7 @@ void LeaveTerminal(bool fromHandler) {
 
 void EnterRaw() {
   HandlerState& s = handlerState;
-  if (!s.haveSettings || !s.active.load()) return;
+  if (!s.haveSettings || !s.active.load() || !s.rawWanted.load()) return;
   if (::tcsetattr(s.settingsFd, TCSANOW, &s.raw) == 0) s.rawActive = true;
 }
 
@@ -141,11 +143,13 @@ void RestoreAtEnd() {
 
 }  // namespace
 
-TerminalGuard* TerminalGuard::Open() {
+TerminalGuard* TerminalGuard::Open(bool plain) {
   if (instance) return instance;
   auto* guard = new TerminalGuard;  // lives as long as the process
   const bool stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
-  if (::isatty(STDOUT_FILENO) == 1)
+  if (plain)
+    guard->screenFd_ = -1;
+  else if (::isatty(STDOUT_FILENO) == 1)
     guard->screenFd_ = STDOUT_FILENO;
   else
     guard->screenFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -170,6 +174,7 @@ TerminalGuard* TerminalGuard::Open() {
   s.leaveOptions.linuxConsole = guard->linuxConsole_;
   s.leaveOptions.restoreMetaSendsEscape = guard->xterm_;
   s.active = true;
+  s.rawWanted = !plain;
   instance = guard;
   AtEndOfRun(RestoreAtEnd);
   std::atexit(RestoreAtEnd);
@@ -183,6 +188,23 @@ TerminalGuard* TerminalGuard::Open() {
   return guard;
 }
 
+std::optional<std::uint8_t> TerminalGuard::ReadKeystroke() {
+  if (keyboardFd_ < 0) return std::nullopt;
+  handlerState.rawWanted = true;
+  EnterRaw();
+  // One keystroke's bytes arrive together; all of them go, so that nothing
+  // of it is left for the line that is read next.
+  unsigned char bytes[64];
+  ssize_t n;
+  do {
+    n = ::read(keyboardFd_, bytes, sizeof bytes);
+  } while (n < 0 && errno == EINTR);
+  handlerState.rawWanted = false;
+  if (handlerState.rawActive.exchange(false)) ::tcsetattr(settingsFd_, TCSADRAIN, &handlerState.saved);
+  if (n <= 0) return std::nullopt;
+  return bytes[0];
+}
+
 void TerminalGuard::ReadSize() {
   winsize ws{};
   const int fd = screenFd_ >= 0 ? screenFd_ : settingsFd_;
@@ -190,18 +212,43 @@ void TerminalGuard::ReadSize() {
     size_ = {ws.ws_row, ws.ws_col};
 }
 
+namespace {
+// Beyond this much held back the bytes go out at once, whatever the caller's
+// rhythm: a whole screen redrawn is some 20 KB.
+constexpr std::size_t kMostHeldBack = 64 * 1024;
+}  // namespace
+
 void TerminalGuard::Write(std::string_view bytes) {
   if (screenFd_ < 0 || gone_ || restored_) return;
-  handlerState.drawn = true;
-  if (WriteAll(screenFd_, bytes)) return;
+  pending_ += bytes;
+  if (pending_.size() >= kMostHeldBack) Flush();
+}
+
+void TerminalGuard::Flush() {
   // The terminal has gone (hung up): nothing more can be shown.
+  if (!WritePending()) EndRun();
+}
+
+bool TerminalGuard::WritePending() {
+  if (pending_.empty() || screenFd_ < 0 || gone_ || restored_) {
+    pending_.clear();
+    return true;
+  }
+  handlerState.drawn = true;
+  const bool written = WriteAll(screenFd_, pending_);
+  pending_.clear();
+  if (written) return true;
   gone_ = true;
   handlerState.drawn = false;
-  EndRun();
+  return false;
 }
 
 void TerminalGuard::NoteLeavePlace(ScreenPosition position) {
-  const LeavePlace place = LeavePlaceFor(position, size_);
+  // With standard output elsewhere (a file, a pager, tee) the texts did not
+  // come here, and what reads them may show them on this terminal: the end
+  // leaves the cursor on a fresh line at the bottom, below all of it.
+  const LeavePlace place =
+      screenFd_ == STDOUT_FILENO ? LeavePlaceFor(position, size_) : LeavePlace{std::max(size_.rows, 1), true};
   handlerState.leavePlace = place.row * 2 + (place.lineFeed ? 1 : 0);
 }
 
@@ -219,7 +266,10 @@ void TerminalGuard::Service() {
     }
     repaint = true;
   }
-  if (repaint && repaint_ && !restored_) repaint_();
+  if (repaint && repaint_ && !restored_) {
+    repaint_();
+    Flush();
+  }
 }
 
 void TerminalGuard::Restore() {
@@ -228,6 +278,7 @@ void TerminalGuard::Restore() {
   sigset_t before;
   ::pthread_sigmask(SIG_BLOCK, &handled, &before);
   if (!restored_) {
+    WritePending();
     handlerState.active = false;
     LeaveTerminal(false);
     restored_ = true;

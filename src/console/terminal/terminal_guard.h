@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/terminal/escape_sequences.h"
@@ -29,8 +31,10 @@ class TerminalGuard {
  public:
   // Opens the terminal, enters raw mode and installs the handlers. Null when
   // the process has no terminal at all. Once per process: the guard lives
-  // until the process ends.
-  static TerminalGuard* Open();
+  // until the process ends. A `plain` terminal (one that takes no escape
+  // sequence) gets no screen: it keeps its own line mode but for
+  // ReadKeystroke.
+  static TerminalGuard* Open(bool plain = false);
 
   bool HasScreen() const { return screenFd_ >= 0; }
   bool HasKeyboard() const { return keyboardFd_ >= 0; }
@@ -39,9 +43,16 @@ class TerminalGuard {
   std::uint8_t QuitCharacter() const { return quitCharacter_; }
   TerminalSize Size() const { return size_; }
 
-  // Writes to the screen at once. A terminal that has gone ends the run.
+  // Bytes for the screen, held until Flush (or until a good many have come
+  // together). A terminal that has gone ends the run.
   void Write(std::string_view bytes);
+  void Flush();
   void Bell() { Write(escape::kBell); }
+
+  // One keystroke from the keyboard, in raw mode for just as long: what a
+  // key wait takes on a plain terminal. Its first byte; nothing once the
+  // terminal has gone.
+  std::optional<std::uint8_t> ReadKeystroke();
 
   // Where the cursor goes if the program leaves now (kept for the handlers).
   void NoteLeavePlace(ScreenPosition position);
@@ -54,12 +65,14 @@ class TerminalGuard {
   // whenever a wait for a key is interrupted.
   void Service();
 
-  // Puts the terminal back. Safe to call more than once.
+  // Puts the terminal back, after what is held back. Safe to call more than
+  // once.
   void Restore();
 
  private:
   TerminalGuard() = default;
   void ReadSize();
+  bool WritePending();  // false once the terminal has gone
 
   int screenFd_ = -1;
   int keyboardFd_ = -1;
@@ -71,6 +84,7 @@ class TerminalGuard {
   bool gone_ = false;
   bool restored_ = false;
   std::function<void()> repaint_;
+  std::string pending_;  // written to the screen on Flush
 };
 
 }  // namespace tarnovik

@@ -31,7 +31,7 @@ std::unique_ptr<Console> StandardStreamsConsole() {
   ConsoleParts parts;
   parts.keys = std::make_unique<ScriptedKeys>();
   parts.renderer = std::make_unique<NullRenderer>();
-  parts.streams = std::make_unique<SystemStreams>();
+  parts.streams = std::make_unique<SystemStreams>(false, nullptr);
   parts.clock = [] { return ClockReading{12, 0, 0, 0}; };
   return std::make_unique<ModelConsole>(std::move(parts));
 }

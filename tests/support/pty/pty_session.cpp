@@ -70,7 +70,11 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<char*> argvList = {path.data()};
+  for (std::string& argument : arguments) argvList.push_back(argument.data());
+  argvList.push_back(nullptr);
+  char** argv = argvList.data();
 
   int reportFds[2] = {-1, -1};
   int foregroundFds[2] = {-1, -1};

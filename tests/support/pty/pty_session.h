@@ -20,6 +20,7 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+  std::vector<std::string> arguments;  // after the program's name
   bool redirectStdout = false;  // standard output to a pipe the test reads
   bool stdinFromPipe = false;   // standard input the bytes given to Type
   // No terminal at all: a session of its own without a controlling
