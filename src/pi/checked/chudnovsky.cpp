@@ -34,7 +34,7 @@ constexpr unsigned long kA = 13591409;
 constexpr unsigned long kB = 545140134;
 
 // needP: whether the caller uses P of this run; the top and the right edge do not.
-void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run& out) {
+void Split(std::int64_t a, std::int64_t b, bool needP, Workers& workers, Run& out) {
   if (b - a == 1) {
     if (a == 0) {
       out.p = 1;
@@ -61,11 +61,9 @@ void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run
   const std::int64_t mid = a + (b - a) / 2;
   Run right;
   const bool big = b - a >= kParallelSeriesTerms;
-  RunBoth(
-      budget, big, [&] { Split(a, mid, true, budget, out); }, [&] { Split(mid, b, needP, budget, right); });
+  workers.Invoke(big, [&] { Split(a, mid, true, workers, out); }, [&] { Split(mid, b, needP, workers, right); });
   mpz_class u;
-  RunBoth(
-      budget, big,
+  workers.Invoke(big,
       [&] {
         out.t *= right.q;
         u = out.p * right.t;
@@ -85,7 +83,7 @@ void Split(std::int64_t a, std::int64_t b, bool needP, ThreadBudget* budget, Run
 // S errs by a relative 2^-bits / 100 at most, so
 //   |Z - N (pi/4) 2^64| <= 2^(nb+64) (2^-bits / 100 + 2 delta_t) + 1 < 2
 // once delta_t < 2^-(nb + 68), which n = (nb + 68 - 41) / 46 + 2 terms give.
-mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, ThreadBudget* budget) {
+mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, Workers& workers) {
   const auto exponent = static_cast<unsigned long>(top - 1);
   const std::size_t nb = BitLength(PowerOfBase(exponent));
   const std::size_t bits = nb + 64;
@@ -93,8 +91,7 @@ mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, ThreadBudget* budget) {
 
   Run run;
   mpz_class root;
-  RunBoth(
-      budget, nb > kParallelRootBits, [&] { Split(0, terms, false, budget, run); },
+  workers.Invoke(nb > kParallelRootBits, [&] { Split(0, terms, false, workers, run); },
       [&] {
         root = 10005;
         mpz_mul_2exp(root.get_mpz_t(), root.get_mpz_t(), 2 * bits);

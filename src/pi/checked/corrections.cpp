@@ -23,20 +23,14 @@ SignedWord128 RhoOfRange(std::int64_t first, std::int64_t last, std::uint64_t ex
 
 }  // namespace
 
-SignedWord128 FixedRho(const SeriesShape& shape, ThreadBudget* budget) {
+SignedWord128 FixedRho(const SeriesShape& shape, Workers& workers) {
   const auto exponent = static_cast<std::uint64_t>(shape.top - 1);
   const std::int64_t n = shape.directPasses;
   std::vector<SignedWord128> parts(static_cast<std::size_t>((n + kRhoChunkTerms - 1) / kRhoChunkTerms));
-  auto run = [&](auto&& self, std::size_t lo, std::size_t hi) -> void {
-    if (hi - lo == 1) {
-      const std::int64_t first = 1 + static_cast<std::int64_t>(lo) * kRhoChunkTerms;
-      parts[lo] = RhoOfRange(first, std::min(n + 1, first + kRhoChunkTerms), exponent);
-      return;
-    }
-    const std::size_t mid = lo + (hi - lo) / 2;
-    RunBoth(budget, true, [&] { self(self, lo, mid); }, [&] { self(self, mid, hi); });
-  };
-  if (!parts.empty()) run(run, 0, parts.size());
+  workers.For(static_cast<std::int64_t>(parts.size()), [&](std::int64_t chunk) {
+    const std::int64_t first = 1 + chunk * kRhoChunkTerms;
+    parts[static_cast<std::size_t>(chunk)] = RhoOfRange(first, std::min(n + 1, first + kRhoChunkTerms), exponent);
+  });
   SignedWord128 sum = 0;
   for (SignedWord128 p : parts) sum += p;
   return sum;

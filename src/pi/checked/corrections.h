@@ -24,12 +24,12 @@
 
 #include "pi/common/series_shape.h"
 #include "pi/common/word128.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 
 namespace tarnovik::engine {
 
 // rho * 2^64, within directPasses units.
-SignedWord128 FixedRho(const SeriesShape& shape, ThreadBudget* budget);
+SignedWord128 FixedRho(const SeriesShape& shape, Workers& workers);
 
 // (rx / 2D) * sum_{i>=0} pi_i * 2^64, within 200 units.
 Word128 FixedRemainderShare(const SeriesShape& shape, std::uint64_t rx);

@@ -12,7 +12,7 @@
 #include "pi/common/integers.h"
 #include "pi/common/limbs.h"
 #include "pi/common/thresholds.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 #include "pi/passes/scan.h"
 
 namespace tarnovik::engine {
@@ -85,7 +85,7 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   InstallBignumMemoryHandler();
   Check(top >= 2, "top limb below 2");
   const SeriesShape shape = SeriesShape::Of(top, terms);
-  ThreadBudget budget(options.threads);
+  Workers workers(options.threads);
 
   const mpz_class n = PowerOfBase(top - 1);
   mpz_class firstTerm;
@@ -99,20 +99,22 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   PassScan scan;
   ResidueFractions fractions;
   const bool big = top > kParallelCheckedTop;
-  RunBoth(
-      &budget, big,
-      [&] {
-        quarterPi = QuarterPiTimesPowerOfBase(top, &budget);
-        rho = FixedRho(shape, &budget);
-      },
-      [&] {
-        // The tree starts from an estimate of where the tail begins while the
-        // scan, beside it, proves the pass count up to there.
-        const std::int64_t j = EstimateTailStart(shape, firstTerm);
-        RunBoth(
-            &budget, big, [&] { scan = PassScanner(shape).Scan(0, firstTerm, 2, j); },
-            [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, &budget, options.residueLeafHook); });
-      });
+  workers.Run([&] {
+    workers.Invoke(
+        big,
+        [&] {
+          quarterPi = QuarterPiTimesPowerOfBase(top, workers);
+          rho = FixedRho(shape, workers);
+        },
+        [&] {
+          // The tree starts from an estimate of where the tail begins while
+          // the scan, beside it, proves the pass count up to there.
+          const std::int64_t j = EstimateTailStart(shape, firstTerm);
+          workers.Invoke(
+              big, [&] { scan = PassScanner(shape).Scan(0, firstTerm, 2, j); },
+              [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, workers, options.residueLeafHook); });
+        });
+  });
   // A comparison too close to call, or a tail start the estimate missed.
   Check(scan.stop == PassScan::Stop::Tail, "pass count not proven");
 

@@ -52,8 +52,8 @@ std::uint64_t FractionBitsAt(const mp_limb_t* p, std::size_t low) {
 class Tree {
  public:
   using LeafHook = std::function<void(std::int64_t, std::int64_t)>;
-  Tree(const SeriesShape& shape, std::int64_t j, ThreadBudget* budget, const LeafHook& onLeaf)
-      : shape_(shape), j_(j), budget_(budget), onLeaf_(onLeaf) {}
+  Tree(const SeriesShape& shape, std::int64_t j, Workers& workers, const LeafHook& onLeaf)
+      : shape_(shape), j_(j), workers_(workers), onLeaf_(onLeaf) {}
 
   struct Node {
     std::int64_t lo, hi;
@@ -124,11 +124,9 @@ class Tree {
       return;
     }
     const bool big = node.hi - node.lo >= kParallelPasses;
-    RunBoth(
-        budget_, big, [&] { Products(*node.left, needP, true, keep); },
+    workers_.Invoke(big, [&] { Products(*node.left, needP, true, keep); },
         [&] { Products(*node.right, true, needM, keep); });
-    RunBoth(
-        budget_, big,
+    workers_.Invoke(big,
         [&] {
           if (needP) {
             node.p = node.left->p * node.right->p;
@@ -190,16 +188,14 @@ class Tree {
     mpz_class fl, fr;
     Scratch sl, sr;
     const bool big = node.hi - node.lo >= kParallelPasses;
-    RunBoth(
-        budget_, big, [&] { Descend(f, node.e, node.right->p, node.left->e, fl, sl); },
+    workers_.Invoke(big, [&] { Descend(f, node.e, node.right->p, node.left->e, fl, sl); },
         [&] { Descend(f, node.e, node.left->m, node.right->e, fr, sr); });
     // The children's own products served only as multipliers here.
     for (Node* child : {node.left.get(), node.right.get()}) {
       child->p = mpz_class();
       child->m = mpz_class();
     }
-    RunBoth(
-        budget_, big, [&] { Fractions(*node.left, fl, out); }, [&] { Fractions(*node.right, fr, out); });
+    workers_.Invoke(big, [&] { Fractions(*node.left, fl, out); }, [&] { Fractions(*node.right, fr, out); });
     node.left.reset();
     node.right.reset();
   }
@@ -288,18 +284,18 @@ class Tree {
  private:
   const SeriesShape& shape_;
   std::int64_t j_;
-  ThreadBudget* budget_;
+  Workers& workers_;
   const LeafHook& onLeaf_;
 };
 
 }  // namespace
 
 ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
-                                         ThreadBudget* budget,
+                                         Workers& workers,
                                          const std::function<void(std::int64_t, std::int64_t)>& onLeaf) {
   ResidueFractions out;
   out.fractions.resize(static_cast<std::size_t>(j));
-  Tree tree(shape, j, budget, onLeaf);
+  Tree tree(shape, j, workers, onLeaf);
   std::unique_ptr<Tree::Node> root = tree.Build(0, j + 1);
   tree.Products(*root, false, false, tree.RootKeep(*root, firstTerm));
   const mpz_class f = tree.RootFraction(*root, firstTerm);

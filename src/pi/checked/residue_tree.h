@@ -28,7 +28,7 @@
 
 #include "pi/common/series_shape.h"
 #include "pi/common/word128.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 
 namespace tarnovik::engine {
 
@@ -43,7 +43,7 @@ inline constexpr int kLastTermBits = 34;
 // onLeaf, when given, is called with each leaf's passes [lo, hi) before
 // the leaf is computed (a hook for tests of failures inside the tree).
 ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
-                                         ThreadBudget* budget,
+                                         Workers& workers,
                                          const std::function<void(std::int64_t, std::int64_t)>& onLeaf = {});
 
 }  // namespace tarnovik::engine

@@ -42,7 +42,7 @@ void SplitLeaf(std::int64_t first, std::int64_t last, std::uint64_t exponent, Fr
   }
 }
 
-void Split(std::int64_t first, std::int64_t last, std::uint64_t exponent, ThreadBudget* budget,
+void Split(std::int64_t first, std::int64_t last, std::uint64_t exponent, Workers& workers,
            Fractions& out) {
   if (last - first <= kDirectLeafTerms) {
     SplitLeaf(first, last, exponent, out);
@@ -51,20 +51,18 @@ void Split(std::int64_t first, std::int64_t last, std::uint64_t exponent, Thread
   const std::int64_t mid = first + (last - first) / 2;
   Fractions right;
   const bool big = last - first >= kParallelDirectTerms;
-  RunBoth(
-      budget, big, [&] { Split(first, mid, exponent, budget, out); },
-      [&] { Split(mid, last, exponent, budget, right); });
-  RunBoth(
-      budget, big, [&] { out.a = out.a * right.q + right.a * out.q; },
+  workers.Invoke(big, [&] { Split(first, mid, exponent, workers, out); },
+      [&] { Split(mid, last, exponent, workers, right); });
+  workers.Invoke(big, [&] { out.a = out.a * right.q + right.a * out.q; },
       [&] { out.r = out.r * right.q + right.r * out.q; });
   out.q *= right.q;
 }
 
 // One block's exact share of the sum.
 mpz_class BlockSum(std::int64_t first, std::int64_t last, const mpz_class& n, std::uint64_t exponent,
-                   ThreadBudget* budget) {
+                   Workers& workers) {
   Fractions f;
-  Split(first, last, exponent, budget, f);
+  Split(first, last, exponent, workers, f);
   mpz_class sum = n * f.a - f.r;
   mpz_divexact(sum.get_mpz_t(), sum.get_mpz_t(), f.q.get_mpz_t());
   return sum;
@@ -72,7 +70,7 @@ mpz_class BlockSum(std::int64_t first, std::int64_t last, const mpz_class& n, st
 
 }  // namespace
 
-mpz_class DirectPhaseSum(const SeriesShape& shape, const mpz_class& n, ThreadBudget* budget) {
+mpz_class DirectPhaseSum(const SeriesShape& shape, const mpz_class& n, Workers& workers) {
   mpz_class total;
   const std::int64_t terms = shape.directPasses;
   if (terms == 0) return total;
@@ -88,16 +86,10 @@ mpz_class DirectPhaseSum(const SeriesShape& shape, const mpz_class& n, ThreadBud
     blocks.emplace_back(first, std::min(terms + 1, first + blockTerms));
 
   std::vector<mpz_class> sums(blocks.size());
-  // Blocks pair up recursively so that free threads take whole blocks.
-  auto run = [&](auto&& self, std::size_t lo, std::size_t hi) -> void {
-    if (hi - lo == 1) {
-      sums[lo] = BlockSum(blocks[lo].first, blocks[lo].second, n, exponent, budget);
-      return;
-    }
-    const std::size_t mid = lo + (hi - lo) / 2;
-    RunBoth(budget, true, [&] { self(self, lo, mid); }, [&] { self(self, mid, hi); });
-  };
-  run(run, 0, blocks.size());
+  workers.For(static_cast<std::int64_t>(blocks.size()), [&](std::int64_t b) {
+    const auto k = static_cast<std::size_t>(b);
+    sums[k] = BlockSum(blocks[k].first, blocks[k].second, n, exponent, workers);
+  });
   for (const mpz_class& s : sums) total += s;
   return total;
 }

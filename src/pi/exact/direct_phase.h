@@ -3,12 +3,12 @@
 #include <gmpxx.h>
 
 #include "pi/common/series_shape.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 
 namespace tarnovik::engine {
 
 // sum_{k=1}^{n} (-1)^k floor(N / (2k+1)) for the direct passes of shape,
 // exactly, with N = B^(top-1).
-mpz_class DirectPhaseSum(const SeriesShape& shape, const mpz_class& n, ThreadBudget* budget);
+mpz_class DirectPhaseSum(const SeriesShape& shape, const mpz_class& n, Workers& workers);
 
 }  // namespace tarnovik::engine

@@ -10,7 +10,7 @@
 #include "pi/exact/direct_phase.h"
 #include "pi/exact/euler_chain.h"
 #include "pi/exact/euler_tree.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 #include "pi/passes/scan.h"
 
 namespace tarnovik::engine {
@@ -26,7 +26,7 @@ struct EulerPhase {
 // the exact T where a comparison is too close to call; the chain supplies it,
 // and the last passes run exactly on words.
 EulerPhase RunEulerPhase(const SeriesShape& shape, const mpz_class& n, const ExactOptions& options,
-                         ThreadBudget* budget) {
+                         Workers& workers) {
   mpz_class x;  // T_c
   mpz_fdiv_q_ui(x.get_mpz_t(), n.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
 
@@ -42,7 +42,7 @@ EulerPhase RunEulerPhase(const SeriesShape& shape, const mpz_class& n, const Exa
     const PassScan scan = scanner.Scan(c, x, s);
     const std::int64_t target = scan.stop == PassScan::Stop::Tail ? scan.index : scan.index + 1;
     if (target > c) {
-      ChainResult run = RunChain(tree, x, c, target, budget);
+      ChainResult run = RunChain(tree, x, c, target, workers);
       x = std::move(run.last);
       phase.sum += run.sum;
       c = target;
@@ -71,13 +71,14 @@ SeriesOutcome EvaluateExact(std::int32_t top, std::int32_t terms, const ExactOpt
   const mpz_class n = PowerOfBase(top - 1);
 
   // The two phases are independent until their sums meet.
-  ThreadBudget budget(options.threads);
+  Workers workers(options.threads);
   mpz_class direct;
   EulerPhase euler;
-  RunBoth(
-      &budget, shape.directPasses >= kParallelExactDirectPasses,
-      [&] { direct = DirectPhaseSum(shape, n, &budget); },
-      [&] { euler = RunEulerPhase(shape, n, options, &budget); });
+  workers.Run([&] {
+    workers.Invoke(
+        shape.directPasses >= kParallelExactDirectPasses, [&] { direct = DirectPhaseSum(shape, n, workers); },
+        [&] { euler = RunEulerPhase(shape, n, options, workers); });
+  });
 
   // Sum = N + direct + sign * euler.
   mpz_class sum = n + direct;

@@ -20,7 +20,7 @@ void IteratePasses(const SeriesShape& shape, mpz_class& x, mpz_class& sum, std::
 
 class Chain {
  public:
-  Chain(const SeriesShape& shape, ThreadBudget* budget) : shape_(shape), budget_(budget) {}
+  Chain(const SeriesShape& shape, Workers& workers) : shape_(shape), workers_(workers) {}
 
   // Advances x (T_lo of node) to T_hi of node and adds the node's terms into sum.
   void Node(EulerTreeNode& node, mpz_class& x, mpz_class& sum) {
@@ -35,18 +35,17 @@ class Chain {
       // x < P_L: q is 0 and the left half runs on x itself.
       Node(left, x, sum);
     } else {
-      left.Compute(budget_);
+      left.Compute(workers_);
       mpz_class q;
       mpz_fdiv_qr(q.get_mpz_t(), x.get_mpz_t(), x.get_mpz_t(), left.P().get_mpz_t());
       mpz_class leftSum;
       // While the left half runs on the remainder, the tree that the right
       // half needs next is built beside it. T only shrinks, so a right half
       // whose left part has a P longer than x will not need it.
-      RunBoth(
-          budget_, node.Hi() - node.Lo() >= kParallelPasses && bits > kParallelChainBits,
+      workers_.Invoke(node.Hi() - node.Lo() >= kParallelPasses && bits > kParallelChainBits,
           [&] { Node(left, x, leftSum); },
           [&] {
-            if (!right.IsLeaf() && right.Left().LowBitsOfP() < bits) right.Left().Compute(budget_);
+            if (!right.IsLeaf() && right.Left().LowBitsOfP() < bits) right.Left().Compute(workers_);
           });
       mpz_addmul(x.get_mpz_t(), q.get_mpz_t(), left.M().get_mpz_t());
       mpz_addmul(sum.get_mpz_t(), q.get_mpz_t(), left.W().get_mpz_t());
@@ -74,16 +73,16 @@ class Chain {
 
  private:
   const SeriesShape& shape_;
-  ThreadBudget* budget_;
+  Workers& workers_;
 };
 
 }  // namespace
 
 ChainResult RunChain(EulerTreeNode& root, const mpz_class& x, std::int64_t lo, std::int64_t hi,
-                     ThreadBudget* budget) {
+                     Workers& workers) {
   Check(lo >= root.Lo() && hi <= root.Hi(), "chain outside its tree");
   ChainResult result{x, mpz_class()};
-  Chain chain(root.Shape(), budget);
+  Chain chain(root.Shape(), workers);
   chain.Range(root, result.last, result.sum, lo, hi);
   return result;
 }

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "pi/exact/euler_tree.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 
 namespace tarnovik::engine {
 
@@ -29,7 +29,7 @@ struct ChainResult {
 
 // The chain from T_lo = x over the passes [lo, hi), which must lie inside root.
 ChainResult RunChain(EulerTreeNode& root, const mpz_class& x, std::int64_t lo, std::int64_t hi,
-                     ThreadBudget* budget);
+                     Workers& workers);
 
 // The same, pass by pass: the definition the recursion is tested against.
 ChainResult RunChainDirectly(const SeriesShape& shape, const mpz_class& x, std::int64_t lo, std::int64_t hi);

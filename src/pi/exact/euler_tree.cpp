@@ -19,7 +19,7 @@ EulerTreeNode& EulerTreeNode::Right() {
   return *right_;
 }
 
-void EulerTreeNode::Compute(ThreadBudget* budget) {
+void EulerTreeNode::Compute(Workers& workers) {
   if (computed_) return;
   if (IsLeaf()) {
     // Appending pass i, (d, m, d), to (P, M, W) gives (P d, M m, (W + M) d).
@@ -39,9 +39,8 @@ void EulerTreeNode::Compute(ThreadBudget* budget) {
   EulerTreeNode& l = Left();
   EulerTreeNode& r = Right();
   const bool big = hi_ - lo_ >= kParallelPasses;
-  RunBoth(budget, big, [&] { l.Compute(budget); }, [&] { r.Compute(budget); });
-  RunBoth(
-      budget, big, [&] { w_ = l.W() * r.P() + l.M() * r.W(); },
+  workers.Invoke(big, [&] { l.Compute(workers); }, [&] { r.Compute(workers); });
+  workers.Invoke(big, [&] { w_ = l.W() * r.P() + l.M() * r.W(); },
       [&] {
         p_ = l.P() * r.P();
         m_ = l.M() * r.M();

@@ -15,7 +15,7 @@
 
 #include "pi/common/series_shape.h"
 #include "pi/common/thresholds.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 
 namespace tarnovik::engine {
 
@@ -34,7 +34,7 @@ class EulerTreeNode {
   std::uint64_t LowBitsOfP() const { return lowBitsOfP_; }
 
   // Computes P, M and W of this node (and of its subtree) if not yet there.
-  void Compute(ThreadBudget* budget);
+  void Compute(Workers& workers);
   const mpz_class& P() const { return p_; }
   const mpz_class& M() const { return m_; }
   const mpz_class& W() const { return w_; }

@@ -52,8 +52,8 @@ TEST(ResidueTreeTest, FractionsAndResiduesMatchExactValues) {
     const PassScan scan = PassScanner(shape).Scan(0, t0, 2);
     ASSERT_EQ(scan.stop, PassScan::Stop::Tail);
     const std::int64_t j = scan.index;
-    ThreadBudget budget(3);
-    const ResidueFractions got = ComputeResidueFractions(shape, t0, j, &budget);
+    Workers workers(3);
+    const ResidueFractions got = ComputeResidueFractions(shape, t0, j, workers);
     ASSERT_EQ(got.fractions.size(), static_cast<std::size_t>(j));
 
     mpz_class numerator = t0, denominator(1), t = t0, r, q;  // y_i = numerator / denominator
@@ -118,8 +118,8 @@ TEST(ChudnovskyTest, QuarterPiTimesPowerOfBaseWithinTwoUnits) {
     mpz_class want = MachinPiScaled(bits);
     mpz_mul(want.get_mpz_t(), want.get_mpz_t(), n.get_mpz_t());
     mpz_fdiv_q_2exp(want.get_mpz_t(), want.get_mpz_t(), bits - 64 + 2);  // N pi/4 2^64, error far below 1
-    ThreadBudget budget(4);
-    const mpz_class got = QuarterPiTimesPowerOfBase(top, &budget);
+    Workers workers(4);
+    const mpz_class got = QuarterPiTimesPowerOfBase(top, workers);
     mpz_class diff;
     mpz_sub(diff.get_mpz_t(), got.get_mpz_t(), want.get_mpz_t());
     mpz_abs(diff.get_mpz_t(), diff.get_mpz_t());
@@ -147,9 +147,9 @@ TEST(CorrectionsTest, FixedPointValuesWithinTheirBounds) {
     mpz_fdiv_q(out.get_mpz_t(), out.get_mpz_t(), mpq_denref(q));
     return out;
   };
-  ThreadBudget budget(2);
+  Workers workers(2);
   mpz_class rho = scaled(exact), diff;
-  const SignedWord128 fixedRho = FixedRho(shape, &budget);
+  const SignedWord128 fixedRho = FixedRho(shape, workers);
   mpz_class got = FromWord128(static_cast<Word128>(fixedRho < 0 ? -fixedRho : fixedRho));
   if (fixedRho < 0) mpz_neg(got.get_mpz_t(), got.get_mpz_t());
   mpz_sub(diff.get_mpz_t(), got.get_mpz_t(), rho.get_mpz_t());

@@ -16,7 +16,7 @@
 #include "pi/exact/euler_chain.h"
 #include "pi/exact/engine.h"
 #include "pi/exact/euler_tree.h"
-#include "pi/parallel/thread_budget.h"
+#include "pi/parallel/workers.h"
 #include "pi/passes/scan.h"
 #include "pi/sizing.h"
 #include "support/pi/engine_match.h"
@@ -60,9 +60,9 @@ Products ProductsDirectly(const SeriesShape& shape, std::int64_t lo, std::int64_
 
 TEST(EulerTreeTest, NodesEqualDirectProducts) {
   const SeriesShape shape = SeriesShape::Of(400, 700);
-  ThreadBudget budget(3);
+  Workers workers(3);
   EulerTreeNode root(shape, 0, 300);
-  root.Compute(&budget);
+  root.Compute(workers);
   // The root, an inner node, a leaf, and a node whose halves differ in size.
   std::vector<EulerTreeNode*> nodes = {&root, &root.Left(), &root.Left().Left().Left(), &root.Right().Right()};
   for (EulerTreeNode* node : nodes) {
@@ -87,8 +87,8 @@ TEST(EulerChainTest, RecursionEqualsDirectIteration) {
     const auto hi = lo + static_cast<std::int64_t>(random() % 1500);
     const std::size_t bits = 1 + random() % 60000;
     const mpz_class x = RandomBits(random, bits);
-    ThreadBudget budget(round % 2 == 0 ? 1 : 4);
-    const ChainResult fast = RunChain(root, x, lo, hi, &budget);
+    Workers workers(round % 2 == 0 ? 1 : 4);
+    const ChainResult fast = RunChain(root, x, lo, hi, workers);
     const ChainResult slow = RunChainDirectly(shape, x, lo, hi);
     ASSERT_EQ(mpz_cmp(fast.last.get_mpz_t(), slow.last.get_mpz_t()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
     ASSERT_EQ(mpz_cmp(fast.sum.get_mpz_t(), slow.sum.get_mpz_t()), 0) << "bits " << bits << " passes " << lo << ".." << hi;
@@ -101,8 +101,9 @@ TEST(EulerChainTest, PiecesOfOneTreeCompose) {
   EulerTreeNode root(shape, 0, 5000);
   std::mt19937_64 random(7);
   const mpz_class x = RandomBits(random, 26000);
-  ChainResult a = RunChain(root, x, 0, 1234, nullptr);
-  ChainResult b = RunChain(root, a.last, 1234, 4321, nullptr);
+  Workers one(1);
+  ChainResult a = RunChain(root, x, 0, 1234, one);
+  ChainResult b = RunChain(root, a.last, 1234, 4321, one);
   mpz_add(b.sum.get_mpz_t(), b.sum.get_mpz_t(), a.sum.get_mpz_t());
   const ChainResult whole = RunChainDirectly(shape, x, 0, 4321);
   EXPECT_EQ(mpz_cmp(b.last.get_mpz_t(), whole.last.get_mpz_t()), 0);
@@ -119,8 +120,8 @@ TEST(DirectPhaseTest, EqualsTermByTermFloors) {
         mpz_fdiv_q_ui(q.get_mpz_t(), n.get_mpz_t(), static_cast<unsigned long>(2 * k + 1));
         if (k % 2 == 0) mpz_add(want.get_mpz_t(), want.get_mpz_t(), q.get_mpz_t()); else mpz_sub(want.get_mpz_t(), want.get_mpz_t(), q.get_mpz_t());
       }
-      ThreadBudget budget(4);
-      const mpz_class got = DirectPhaseSum(shape, n, &budget);
+      Workers workers(4);
+      const mpz_class got = DirectPhaseSum(shape, n, workers);
       EXPECT_EQ(mpz_cmp(got.get_mpz_t(), want.get_mpz_t()), 0) << "top " << top << " terms " << terms;
     }
   }
@@ -218,25 +219,6 @@ TEST(PassTailTest, Matchesmpz_classPasses) {
     ASSERT_EQ(tail.passes, pass);
     ASSERT_EQ(tail.lastTerm, LowUint64(t));
     ASSERT_EQ(mpz_cmp(FromWord128(tail.sum).get_mpz_t(), sum.get_mpz_t()), 0);
-  }
-}
-
-// The worker pool: halves offered at every level of a deep recursion all run
-// exactly once, whatever the number of threads, and nested waits finish.
-TEST(ThreadBudgetTest, NestedHalvesRunExactlyOnce) {
-  for (int threads : {1, 2, 3, 8}) {
-    ThreadBudget budget(threads);
-    std::vector<int> hits(1 << 12, 0);
-    auto visit = [&](auto&& self, int lo, int hi) -> void {
-      if (hi - lo == 1) {
-        ++hits[static_cast<std::size_t>(lo)];
-        return;
-      }
-      const int mid = lo + (hi - lo) / 2;
-      RunBoth(&budget, hi - lo >= 4, [&] { self(self, lo, mid); }, [&] { self(self, mid, hi); });
-    };
-    visit(visit, 0, static_cast<int>(hits.size()));
-    EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), static_cast<long>(hits.size())) << threads;
   }
 }
 

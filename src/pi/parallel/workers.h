@@ -1,0 +1,138 @@
+#pragma once
+// Fork-join for the engines' trees: the threads of one evaluation, and the
+// two ways work is split among them. Which halves run on which thread never
+// changes a result: every split is fixed by the sizes alone, and each half
+// writes only its own values. An exception thrown by either half, on any
+// thread, reaches the caller once both halves are done, so the frames the
+// halves refer to outlive them.
+//
+// The library behind it is a build choice (TARNOVIK_PARALLEL): oneTBB's task
+// arena and parallel_invoke; std::async futures, for targets without oneTBB
+// but with threads; or plain calls on the calling thread.
+
+#include <cstdint>
+#include <utility>
+
+#if defined(TARNOVIK_PARALLEL_TBB)
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
+#elif defined(TARNOVIK_PARALLEL_STD)
+#include <atomic>
+#include <future>
+#elif !defined(TARNOVIK_PARALLEL_SERIAL)
+#error "TARNOVIK_PARALLEL_TBB, TARNOVIK_PARALLEL_STD or TARNOVIK_PARALLEL_SERIAL must be defined"
+#endif
+
+namespace tarnovik::engine {
+
+class Workers {
+ public:
+  // threads: how many may work at once, the caller's own included; with 1
+  // everything runs on the calling thread. Threads start only when work is
+  // handed out, so an evaluation too small to split starts none.
+  explicit Workers(int threads)
+      : threads_(threads > 1 ? threads : 1)
+#if defined(TARNOVIK_PARALLEL_TBB)
+        , arena_(threads_)
+#elif defined(TARNOVIK_PARALLEL_STD)
+        , spare_(threads_ - 1)
+#endif
+  {
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  int Threads() const { return threads_; }
+
+  // Runs work with these threads; Invoke and For inside it share them.
+  template <typename Work>
+  void Run(Work&& work) {
+#if defined(TARNOVIK_PARALLEL_TBB)
+    if (threads_ > 1) {
+      arena_.execute(std::forward<Work>(work));
+      return;
+    }
+#endif
+    work();
+  }
+
+  // first and second, side by side when worthIt and a thread is free.
+  template <typename First, typename Second>
+  void Invoke(bool worthIt, First&& first, Second&& second) {
+    if (!worthIt || threads_ == 1) {
+      first();
+      second();
+      return;
+    }
+#if defined(TARNOVIK_PARALLEL_TBB)
+    tbb::parallel_invoke(std::forward<First>(first), std::forward<Second>(second));
+#elif defined(TARNOVIK_PARALLEL_STD)
+    if (!TakeThread()) {
+      first();
+      second();
+      return;
+    }
+    std::future<void> other = std::async(std::launch::async, [&] {
+      const ReturnThread returned{spare_};
+      first();
+    });
+    try {
+      second();
+    } catch (...) {
+      other.wait();  // first still refers to this frame
+      throw;
+    }
+    other.get();
+#else
+    first();
+    second();
+#endif
+  }
+
+  // body(i) for every i from 0 to count - 1, in any order and on any thread.
+  template <typename Body>
+  void For(std::int64_t count, Body&& body) {
+    if (count <= 1 || threads_ == 1) {
+      for (std::int64_t i = 0; i < count; ++i) body(i);
+      return;
+    }
+#if defined(TARNOVIK_PARALLEL_TBB)
+    tbb::parallel_for(std::int64_t{0}, count, [&](std::int64_t i) { body(i); });
+#else
+    Halves(0, count, body);
+#endif
+  }
+
+ private:
+  template <typename Body>
+  void Halves(std::int64_t lo, std::int64_t hi, Body& body) {
+    if (hi - lo == 1) {
+      body(lo);
+      return;
+    }
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    Invoke(true, [&] { Halves(lo, mid, body); }, [&] { Halves(mid, hi, body); });
+  }
+
+  int threads_;
+#if defined(TARNOVIK_PARALLEL_TBB)
+  tbb::task_arena arena_;
+#elif defined(TARNOVIK_PARALLEL_STD)
+  // Threads that may still be started: each Invoke that hands a half to a
+  // thread of its own takes one for as long as the half runs.
+  bool TakeThread() {
+    int spare = spare_.load();
+    while (spare > 0)
+      if (spare_.compare_exchange_weak(spare, spare - 1)) return true;
+    return false;
+  }
+  struct ReturnThread {
+    std::atomic<int>& spare;
+    ~ReturnThread() { spare.fetch_add(1); }
+  };
+  std::atomic<int> spare_;
+#endif
+};
+
+}  // namespace tarnovik::engine

@@ -1,0 +1,93 @@
+// The parallel layer: every half and every index runs exactly once whatever
+// the number of threads, nested splits finish, and an exception thrown on
+// any thread reaches the caller once no work that shares its frames runs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "pi/parallel/workers.h"
+
+namespace tarnovik::engine {
+namespace {
+
+const std::vector<int> kThreadCounts = {1, 2, 3, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
+
+TEST(WorkersTest, NestedHalvesRunExactlyOnce) {
+  for (int threads : kThreadCounts) {
+    Workers workers(threads);
+    std::vector<int> hits(1 << 12, 0);
+    auto visit = [&](auto&& self, int lo, int hi) -> void {
+      if (hi - lo == 1) {
+        ++hits[static_cast<std::size_t>(lo)];
+        return;
+      }
+      const int mid = lo + (hi - lo) / 2;
+      workers.Invoke(hi - lo >= 4, [&] { self(self, lo, mid); }, [&] { self(self, mid, hi); });
+    };
+    workers.Run([&] { visit(visit, 0, static_cast<int>(hits.size())); });
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), static_cast<long>(hits.size())) << threads;
+  }
+}
+
+TEST(WorkersTest, ForVisitsEveryIndexOnce) {
+  for (int threads : kThreadCounts) {
+    for (std::int64_t count : {0, 1, 2, 7, 1000}) {
+      Workers workers(threads);
+      std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count));
+      workers.Run([&] { workers.For(count, [&](std::int64_t i) { ++hits[static_cast<std::size_t>(i)]; }); });
+      for (std::int64_t i = 0; i < count; ++i)
+        ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << "index " << i << " of " << count << ", " << threads;
+    }
+  }
+}
+
+// Either half may throw, deep in a nested split; the caller gets the
+// exception only once no half that refers to its frames still runs (work
+// not yet started may be dropped).
+TEST(WorkersTest, ExceptionsReachTheCallerOnceNoHalfRuns) {
+  for (int threads : kThreadCounts) {
+    for (bool throwFirst : {true, false}) {
+      Workers workers(threads);
+      std::atomic<int> running{0};
+      auto slow = [&] {
+        ++running;
+        std::vector<int> local(1000, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(std::count(local.begin(), local.end(), 1), 1000);
+        --running;
+      };
+      auto failing = [&] { throw std::runtime_error("leaf"); };
+      auto nested = [&] {
+        if (throwFirst)
+          workers.Invoke(true, failing, slow);
+        else
+          workers.Invoke(true, slow, failing);
+      };
+      EXPECT_THROW(workers.Run([&] { workers.Invoke(true, slow, nested); }), std::runtime_error) << threads;
+      EXPECT_EQ(running.load(), 0) << threads;
+    }
+  }
+}
+
+TEST(WorkersTest, ExceptionsFromForReachTheCaller) {
+  for (int threads : kThreadCounts) {
+    Workers workers(threads);
+    EXPECT_THROW(workers.Run([&] {
+      workers.For(64, [](std::int64_t i) {
+        if (i == 37) throw std::out_of_range("index 37");
+      });
+    }),
+                 std::out_of_range)
+        << threads;
+  }
+}
+
+}  // namespace
+}  // namespace tarnovik::engine
