@@ -132,7 +132,8 @@ TEST(ResidueTest, PowersOfTheBaseModuloSmallDivisors) {
   for (int i = 0; i < 2000; ++i) {
     const std::uint64_t d = 2 + random() % (kMaxSmallModulus - 2);
     const std::uint64_t e = random() % 40000;
-    mpz_class want, base(kLimbBase), mod(d);
+    const mpz_class base(kLimbBase), mod = FromUint64(d);
+    mpz_class want;
     mpz_powm_ui(want.get_mpz_t(), base.get_mpz_t(), e, mod.get_mpz_t());
     ASSERT_EQ(SmallModulus(d).Power(kLimbBase, e), mpz_get_ui(want.get_mpz_t())) << d << " " << e;
   }
