@@ -1,10 +1,19 @@
-// Times the evaluations of the series side by side and prints a Markdown
-// table: the fast engine on one thread and on all, the exact engine, the
-// step-by-step evaluation (up to 51227 digits), and Debian's `pi` program
-// when it is installed; then the peak memory of a whole evaluation.
+// Times the evaluations of the series side by side and prints Markdown
+// tables. Every figure is a whole process, started by the benchmark and
+// measured by the kernel's accounting (wall time, and processor time: user
+// plus system over all threads); each is the median of interleaved runs, so
+// that a drift of the machine's speed touches every column alike.
 //
-//   tarnovik_benchmark [--runs N] [--no-step-by-step]
-//   tarnovik_benchmark --once engines|checked|exact DIGITS THREADS
+//  1. The engines: the checked engine's front on one thread and on all
+//     hardware threads, the exact engine on all, the step-by-step evaluation
+//     (up to 51227 digits, one run), and Debian's `pi` program (true pi,
+//     package `pi`; its columns stay empty when it is not installed).
+//  2. The whole program against `pi`, both writing to a file:
+//     printf 'x131051\r' | tarnovik > file   against   pi 131051 > file.
+//  3. The peak memory of a whole evaluation of 131055 digits.
+//
+//   tarnovik_benchmark [--runs N] [--no-step-by-step] [--program PATH]
+//   tarnovik_benchmark --once engines|checked|exact|step DIGITS THREADS
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,46 +43,81 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+struct Process {
+  std::vector<std::string> argv;
+  std::string input;   // file for standard input; empty: /dev/null
+  std::string output;  // file for standard output; empty: /dev/null
+};
 
-// The median of runs timings of work.
-double MedianMs(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const Clock::time_point start = Clock::now();
-    work();
-    times.push_back(Milliseconds(Clock::now() - start));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+struct Timing {
+  double wallMs = -1, cpuMs = -1;
+  long peakKiB = 0;
+};
 
-// Runs a program with its output thrown away; false when it cannot be run.
-bool RunQuietly(const std::vector<std::string>& argv, int* status, rusage* usage) {
+double Milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
+
+// One run of a process; wallMs stays negative when it cannot be run or fails.
+Timing RunOnce(const Process& process) {
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : process.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, process.input.empty() ? "/dev/null" : process.input.c_str(),
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                   process.output.empty() ? "/dev/null" : process.output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  Timing timing;
+  const Clock::time_point start = Clock::now();
   pid_t pid;
   const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return false;
-  return wait4(pid, status, 0, usage) == pid;
-}
-
-bool PiProgramInstalled() {
+  if (failed != 0) return timing;
   int status = 0;
   rusage usage{};
-  return RunQuietly({"pi", "10"}, &status, &usage) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return timing;
+  timing.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  timing.cpuMs = Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
+  timing.peakKiB = usage.ru_maxrss;
+  return timing;
 }
 
-Sizes SizesOf(std::int32_t digits) { return ComputeSizes(digits).sizes; }
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Medians of runs rounds, each round running every process once, in order,
+// after one round that is not counted. A process that fails once has no
+// figures.
+std::vector<Timing> Interleaved(const std::vector<Process>& processes, int runs) {
+  std::vector<std::vector<double>> wall(processes.size()), cpu(processes.size());
+  std::vector<bool> failed(processes.size(), false);
+  for (int round = -1; round < runs; ++round) {
+    for (std::size_t p = 0; p < processes.size(); ++p) {
+      if (failed[p]) continue;
+      const Timing t = RunOnce(processes[p]);
+      if (t.wallMs < 0) failed[p] = true;
+      if (round < 0 || failed[p]) continue;
+      wall[p].push_back(t.wallMs);
+      cpu[p].push_back(t.cpuMs);
+    }
+  }
+  std::vector<Timing> medians(processes.size());
+  for (std::size_t p = 0; p < processes.size(); ++p) {
+    if (failed[p]) continue;
+    medians[p].wallMs = Median(wall[p]);
+    medians[p].cpuMs = Median(cpu[p]);
+  }
+  return medians;
+}
 
 std::string Cell(double ms) {
-  char text[32];
   if (ms < 0) return "-";
+  char text[32];
   std::snprintf(text, sizeof text, ms < 10 ? "%.2f" : ms < 100 ? "%.1f" : "%.0f", ms);
   return text;
 }
@@ -86,21 +129,20 @@ std::string Ratio(double a, double b) {
   return text;
 }
 
-// A whole evaluation as the program makes it, in a process of its own, so
-// that its peak resident memory can be read.
-int EvaluateForMemory(std::int32_t digits) {
-  PiState state;
-  state.Digits = digits;
-  SizeAndAllocate(state);
-  EvaluateSeries(state);
-  return state.Sum[1] == 3 ? 0 : 1;
-}
+std::string Pair(const Timing& t) { return Cell(t.wallMs) + " | " + Cell(t.cpuMs); }
 
 // One evaluation by one engine, for timing or profiling the process from
 // outside: "engines" (the checked engine, the exact one if it gives up),
-// "checked" or "exact".
+// "checked", "exact" or "step" (the step-by-step evaluation).
 int EvaluateOnce(const char* which, std::int32_t digits, int threads) {
-  const Sizes sizes = SizesOf(digits);
+  const Sizes sizes = ComputeSizes(digits).sizes;
+  if (std::strcmp(which, "step") == 0) {
+    PiState state;
+    state.Digits = digits;
+    SizeAndAllocate(state);
+    EvaluateSeriesStepByStep(state);
+    return state.Sum[1] == 3 ? 0 : 1;
+  }
   engine::SeriesOutcome outcome;
   if (std::strcmp(which, "exact") == 0) {
     engine::ExactOptions options;
@@ -113,9 +155,72 @@ int EvaluateOnce(const char* which, std::int32_t digits, int threads) {
   } else {
     engine::Options options;
     options.threads = threads;
-    outcome = engine::Evaluate(sizes.TopLimb, sizes.Terms, options).series;
+    const engine::Outcome front = engine::Evaluate(sizes.TopLimb, sizes.Terms, options);
+    if (front.exactFallback) return 2;
+    outcome = front.series;
   }
   return outcome.limbs.front() == 3 ? 0 : 1;
+}
+
+Process Self(const std::string& which, std::int32_t digits, unsigned threads) {
+  return {{"/proc/self/exe", "--once", which, std::to_string(digits), std::to_string(threads)}, "", ""};
+}
+
+bool PiProgramInstalled() { return RunOnce({{"pi", "10"}, "", ""}).wallMs >= 0; }
+
+void EngineTable(int runs, bool stepByStep, bool havePi, unsigned threads) {
+  std::printf("Engines: wall and cpu (processor time: user + system, all threads) in ms, medians of %d "
+              "interleaved runs (the step-by-step evaluation: one run); %u hardware threads.\n\n",
+              runs, threads);
+  std::printf("| digits | engines, 1 thread | cpu | engines, %u threads | cpu | exact engine, %u threads | cpu | "
+              "step by step | `pi` | cpu | engines' cpu / `pi`'s | engines on 1 thread / `pi`, wall |\n",
+              threads, threads);
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (std::int32_t digits : {1000, 5000, 20000, 51227, 131051}) {
+    std::vector<Process> processes = {Self("engines", digits, 1), Self("engines", digits, threads),
+                                      Self("exact", digits, threads)};
+    if (havePi) processes.push_back({{"pi", std::to_string(digits)}, "", ""});
+    const std::vector<Timing> t = Interleaved(processes, runs);
+    const Timing pi = havePi ? t[3] : Timing{};
+    Timing slow;
+    if (stepByStep && digits <= 51227) slow = RunOnce(Self("step", digits, 1));
+    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s |\n", digits, Pair(t[0]).c_str(), Pair(t[1]).c_str(),
+                Pair(t[2]).c_str(), Cell(slow.wallMs).c_str(), Pair(pi).c_str(), Ratio(t[1].cpuMs, pi.cpuMs).c_str(),
+                Ratio(t[0].wallMs, pi.wallMs).c_str());
+    std::fflush(stdout);
+  }
+  if (!havePi) std::printf("\n`pi` is not installed (Debian package `pi`): its columns are empty.\n");
+}
+
+// A file that holds text, in the temporary directory; removed by the caller.
+std::string TemporaryFile(const std::string& text) {
+  char path[] = "/tmp/tarnovik_benchmark_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written ? path : "";
+}
+
+void ProgramTable(int runs, bool havePi, const std::string& program) {
+  std::printf("\nThe whole program against `pi`, standard output to a file: wall and cpu in ms, "
+              "medians of %d interleaved runs.\n\n",
+              runs);
+  std::printf("| digits | `printf 'x<digits>\\r' \\| tarnovik > file` | cpu | `pi <digits> > file` | cpu | "
+              "wall ratio | cpu ratio |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (std::int32_t digits : {51227, 131051}) {
+    const std::string input = TemporaryFile("x" + std::to_string(digits) + "\r");
+    const std::string ours = TemporaryFile(""), theirs = TemporaryFile("");
+    std::vector<Process> processes = {{{program}, input, ours}};
+    if (havePi) processes.push_back({{"pi", std::to_string(digits)}, "", theirs});
+    const std::vector<Timing> t = Interleaved(processes, runs);
+    const Timing pi = havePi ? t[1] : Timing{};
+    std::printf("| %d | %s | %s | %s | %s |\n", digits, Pair(t[0]).c_str(), Pair(pi).c_str(),
+                Ratio(t[0].wallMs, pi.wallMs).c_str(), Ratio(t[0].cpuMs, pi.cpuMs).c_str());
+    std::fflush(stdout);
+    for (const std::string& path : {input, ours, theirs}) std::remove(path.c_str());
+  }
 }
 
 }  // namespace
@@ -125,67 +230,26 @@ int main(int argc, char** argv) {
   using namespace tarnovik;
   int runs = 5;
   bool stepByStep = true;
+  std::string program = TARNOVIK_PROGRAM;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) return EvaluateForMemory(std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--once") == 0 && i + 3 < argc)
       return EvaluateOnce(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--no-step-by-step") == 0) stepByStep = false;
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+      program = argv[++i];
+    else if (std::strcmp(argv[i], "--no-step-by-step") == 0)
+      stepByStep = false;
   }
 
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   const bool havePi = PiProgramInstalled();
-  std::printf("Medians of %d runs in ms (the step-by-step evaluation: one run); %u hardware threads.\n\n", runs,
-              threads);
-  std::printf("| digits | fast, 1 thread | fast, %u threads | exact engine, %u threads | step by step | "
-              "step by step / fast | `pi` | fast / `pi` |\n",
-              threads, threads);
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-  for (std::int32_t digits : {1000, 5000, 20000, 51227, 131051}) {
-    const Sizes sizes = SizesOf(digits);
-    engine::Options one;
-    one.threads = 1;
-    engine::Options all;
-    all.threads = static_cast<int>(threads);
-    engine::ExactOptions exact;
-    exact.threads = static_cast<int>(threads);
+  EngineTable(runs, stepByStep, havePi, threads);
+  ProgramTable(runs, havePi, program);
 
-    bool fellBack = false;
-    const double fastOne = MedianMs(runs, [&] { fellBack |= engine::Evaluate(sizes.TopLimb, sizes.Terms, one).exactFallback; });
-    const double fastAll = MedianMs(runs, [&] { fellBack |= engine::Evaluate(sizes.TopLimb, sizes.Terms, all).exactFallback; });
-    const double exactAll = MedianMs(runs, [&] { engine::EvaluateExact(sizes.TopLimb, sizes.Terms, exact); });
-
-    double slow = -1;
-    if (stepByStep && digits <= 51227) {
-      slow = MedianMs(1, [&] {
-        PiState state;
-        state.Digits = digits;
-        SizeAndAllocate(state);
-        EvaluateSeriesStepByStep(state);
-      });
-    }
-    double piMs = -1;
-    if (havePi) {
-      const std::string count = std::to_string(digits);
-      piMs = MedianMs(runs, [&] {
-        int status = 0;
-        rusage usage{};
-        RunQuietly({"pi", count}, &status, &usage);
-      });
-    }
-    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s |%s\n", digits, Cell(fastOne).c_str(), Cell(fastAll).c_str(),
-                Cell(exactAll).c_str(), Cell(slow).c_str(), Ratio(slow, fastAll).c_str(), Cell(piMs).c_str(),
-                Ratio(fastAll, piMs).c_str(), fellBack ? " (exact fallback)" : "");
-    std::fflush(stdout);
-  }
-  if (!havePi) std::printf("\n`pi` is not installed (Debian package `pi`): its columns are empty.\n");
-
-  // Peak memory of a whole evaluation of 131055 digits, in a child process.
-  int status = 0;
-  rusage usage{};
-  if (RunQuietly({"/proc/self/exe", "--memory", "131055"}, &status, &usage) && WIFEXITED(status) &&
-      WEXITSTATUS(status) == 0)
+  const Timing memory = RunOnce(Self("engines", 131055, threads));
+  if (memory.wallMs >= 0)
     std::printf("\nPeak resident memory of a whole evaluation of 131055 digits: %.1f MiB.\n",
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+                static_cast<double>(memory.peakKiB) / 1024.0);
   return 0;
 }
