@@ -59,3 +59,22 @@ package: dist-configure
 	@tools/install-deps dpkg-dev
 	@cmake --build $(DIST_DIR) -j $(JOBS) --target tarnovik tarnovik_debian_files
 	@cd $(DIST_DIR) && cpack -G DEB
+
+# The program in a web page, compiled to WebAssembly from the same sources:
+# `make web` leaves the static site in $(BUILD_DIR)/web, `make serve-web`
+# serves it on 127.0.0.1 with cross-origin isolation (so the form with
+# threads runs), `make test-web` runs the tests under node and in headless
+# Chromium. Each first installs what it needs (tools/install-deps --web).
+WEB_PORT ?= 8000
+
+.PHONY: web serve-web test-web
+
+web:
+	@BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) tools/web-build
+
+serve-web: web
+	@node web/serve.mjs --root $(BUILD_DIR)/web --port $(WEB_PORT)
+
+test-web: web configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnovik
+	@BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) tools/web-test

@@ -20,7 +20,8 @@ target_link_options(tarnovik_page PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sMAXIMUM_MEMORY=2GB
   -sTOTAL_STACK=8MB
-  -sEXIT_RUNTIME=0)
+  -sEXIT_RUNTIME=0
+  -Wno-pthreads-mem-growth)
 if(TARNOVIK_WEB_THREADS)
   # main runs on a thread of its own, so that its key waits may block; the
   # pool has a worker for it and one for each of the engine's threads.

@@ -26,6 +26,9 @@ EM_ASYNC_JS(int, tarnovik_wait_keys, (int timeoutMs, char* buffer, int capacity)
 });
 
 EM_JS(void, tarnovik_discard_keys, (), { Module.tarnovikDiscardKeys(); });
+
+// Suspends the program and never resumes it.
+EM_ASYNC_JS(void, tarnovik_suspend_for_good, (), { await new Promise(() => {}); });
 #endif
 
 // Copies the bytes out of the module's memory: the terminal parses them later.
@@ -44,6 +47,14 @@ ClockReading LocalTime() {
 
 void Ended() {
   MAIN_THREAD_EM_ASM({ Module.tarnovikEnded(); });
+}
+
+void Stop() {
+#ifdef __EMSCRIPTEN_PTHREADS__
+  emscripten_exit_with_live_runtime();
+#else
+  for (;;) tarnovik_suspend_for_good();
+#endif
 }
 
 #ifdef __EMSCRIPTEN_PTHREADS__

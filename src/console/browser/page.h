@@ -18,6 +18,11 @@ ClockReading LocalTime();
 // Tells the page the run has ended, once everything written is shown.
 void Ended();
 
+// Ends the program's run for good and leaves the page as it stands: a page
+// has no process to end, and exit() would throw out of the browser's event
+// handlers.
+[[noreturn]] void Stop();
+
 #ifdef __EMSCRIPTEN_PTHREADS__
 // Gives the page the functions that push the bytes typed into `keys` and
 // that take what the program wrote into `output` to its terminal.

@@ -40,6 +40,7 @@ std::unique_ptr<Console> MakePageConsole() {
   feed = std::make_unique<page::AsyncKeyFeed>();
 #endif
   AtEndOfRun(&page::Ended);
+  SetRunExit(&page::Stop);
 
   ConsoleParts parts;
   parts.keys = std::make_unique<PageKeyboard>(std::move(feed), [write] { write(escape::kBell); });
