@@ -8,11 +8,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "pi/engine/evaluate.h"
 #include "pi/parallel/workers.h"
+#include "pi/sizing.h"
 
 namespace tarnovik::engine {
 namespace {
@@ -86,6 +91,33 @@ TEST(WorkersTest, ExceptionsFromForReachTheCaller) {
     }),
                  std::out_of_range)
         << threads;
+  }
+}
+
+// The threads of this process, from the kernel's account of it.
+int ThreadsOfThisProcess() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return -1;
+}
+
+// An evaluation too small to split starts no thread, even when all may
+// work; one large enough does. Each in a fresh process, with no threads
+// left over from other tests.
+TEST(WorkersDeathTest, SmallCountsStartNoThreads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& [digits, wantOne] : {std::pair{1000, true}, std::pair{131051, false}}) {
+    EXPECT_EXIT(
+        {
+          const Sizes sizes = ComputeSizes(digits).sizes;
+          Options options;
+          options.threads = 4;
+          Evaluate(sizes.TopLimb, sizes.Terms, options);
+          std::_Exit((ThreadsOfThisProcess() == 1) == wantOne ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << digits << " digits";
   }
 }
 
