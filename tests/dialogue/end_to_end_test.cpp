@@ -22,6 +22,7 @@
 #include "console/cp437.h"
 #include "dialogue/digit_count.h"
 #include "support/dialogue/conversion_table.h"
+#include "support/dialogue/transcripts.h"
 
 #ifndef TARNOVIK_BINARY
 #error "TARNOVIK_BINARY must name the program under test"
@@ -119,11 +120,6 @@ Transcript RunProgram(const std::string& input,
   return transcript;
 }
 
-std::string MaskTimeStamps(const std::string& out) {
-  static const std::regex stamp(R"((^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\r\n)");
-  return std::regex_replace(out, stamp, "$1hh:mm:ss\r\n");
-}
-
 // The groups listed after "pi=3.", counted by their five characters.
 int GroupsListed(const std::string& out) {
   const std::size_t head = out.find("pi=3.\r\n");
@@ -138,26 +134,15 @@ int GroupsListed(const std::string& out) {
   return characters / 5;
 }
 
-const std::string kTitle =
-    "  Pi-Berechnung nach Euler (1707 - 1783)\r\n"
-    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...\r\n"
-    "              Programming by Orvil Tamrock Wendelgruber\r\n"
-    "              ... weiter mit beliebiger Taste\r\n";
-const std::string kPrompt = "how many digits? \r\n";
+using testing::MaskTimeStamps;
+const std::string& kTitle = testing::kTitleTranscript;
+const std::string& kPrompt = testing::kPromptTranscript;
 const std::string kCorrect = "Korrigieren Sie die Eingabe\r\n";
 
 TEST(EndToEnd, SixtyDigitsTranscript) {
   const Transcript run = RunProgram("x60\r");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(MaskTimeStamps(run.out),
-            kTitle + kPrompt +
-                "hh:mm:ss\r\n"
-                "\r\n"
-                "pi=3.\r\n"
-                " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
-                " 5923\r\n"
-                "\r\n"
-                "hh:mm:ss\r\n");
+  EXPECT_EQ(MaskTimeStamps(run.out), testing::kSixtyDigitTranscript);
 }
 
 TEST(EndToEnd, EmptyInputShowsTheTitleAndEnds) {

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "install/run_command.h"
 #include "install/temporary_directory.h"
+#include "support/dialogue/transcripts.h"
 
 namespace tarnovik::install {
 namespace {
@@ -47,30 +47,7 @@ CommandResult Install(const fs::path& destdir, const std::string& prefix, const 
   return RunCommand(argv, {}, {"DESTDIR=" + destdir.string()});
 }
 
-// What the program writes to a pipe for the input x60 CR: the title screen's
-// four texts, the prompt (the typed 60 is echoed on the terminal only), the
-// two time stamps, here hh:mm:ss, and sixteen groups.
-const char kTranscriptOf60[] =
-    "  Pi-Berechnung nach Euler (1707 - 1783)\r\n"
-    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...\r\n"
-    "              Programming by Orvil Tamrock Wendelgruber\r\n"
-    "              ... weiter mit beliebiger Taste\r\n"
-    "how many digits? \r\n"
-    "hh:mm:ss\r\n"
-    "\r\n"
-    "pi=3.\r\n"
-    " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
-    " 5923\r\n"
-    "\r\n"
-    "hh:mm:ss\r\n";
-
-// Each whole line that is a time stamp, 00:00:00 to 24:00:00, becomes hh:mm:ss.
-std::string WithTimeStampsMasked(const std::string& transcript) {
-  static const std::regex timeStamp("(^|\n)([01][0-9]|2[0-4]):[0-5][0-9]:[0-5][0-9]\r\n");
-  return std::regex_replace(transcript, timeStamp, "$1hh:mm:ss\r\n");
-}
-
-class PlainInstall : public testing::TestWithParam<const char*> {};
+class PlainInstall : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlainInstall, InstallsTheProgramAndItsPageAndTheProgramRuns) {
   const TemporaryDirectory destdir;
@@ -90,11 +67,11 @@ TEST_P(PlainInstall, InstallsTheProgramAndItsPageAndTheProgramRuns) {
   const CommandResult run = RunCommand({program.string()}, "x60\r");
   ASSERT_EQ(run.status, 0) << Describe(run);
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(WithTimeStampsMasked(run.output), kTranscriptOf60) << "as written:\n" << run.output;
+  EXPECT_EQ(testing::MaskTimeStamps(run.output), testing::kSixtyDigitTranscript) << "as written:\n" << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Prefixes, PlainInstall, testing::Values("/usr/local", "/usr"),
-                         [](const testing::TestParamInfo<const char*>& info) {
+INSTANTIATE_TEST_SUITE_P(Prefixes, PlainInstall, ::testing::Values("/usr/local", "/usr"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = std::string(info.param).substr(1);
                            std::replace(name.begin(), name.end(), '/', '_');
                            return name;

@@ -1,0 +1,38 @@
+#pragma once
+// What the program writes to redirected standard output, as UTF-8 with CR LF
+// line ends, for the tests that run the built or installed program.
+
+#include <regex>
+#include <string>
+
+namespace tarnovik::testing {
+
+// The title screen's four texts.
+inline const std::string kTitleTranscript =
+    "  Pi-Berechnung nach Euler (1707 - 1783)\r\n"
+    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...\r\n"
+    "              Programming by Orvil Tamrock Wendelgruber\r\n"
+    "              ... weiter mit beliebiger Taste\r\n";
+inline const std::string kPromptTranscript = "how many digits? \r\n";
+
+// The listing of 60 digits between its two time stamps, masked as hh:mm:ss.
+inline const std::string kSixtyDigitListing =
+    "hh:mm:ss\r\n"
+    "\r\n"
+    "pi=3.\r\n"
+    " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
+    " 5923\r\n"
+    "\r\n"
+    "hh:mm:ss\r\n";
+
+// The whole run for the input x60 CR: the typed 60 is echoed on the
+// terminal only.
+inline const std::string kSixtyDigitTranscript = kTitleTranscript + kPromptTranscript + kSixtyDigitListing;
+
+// Each whole line that is a time stamp, 00:00:00 to 24:00:00, as hh:mm:ss.
+inline std::string MaskTimeStamps(const std::string& transcript) {
+  static const std::regex timeStamp("(^|\n)([01][0-9]|2[0-4]):[0-5][0-9]:[0-5][0-9]\r\n");
+  return std::regex_replace(transcript, timeStamp, "$1hh:mm:ss\r\n");
+}
+
+}  // namespace tarnovik::testing
