@@ -33,8 +33,9 @@ struct SeriesShape {
     return s;
   }
 
-  // Every divisor and factor is below 2^20 (D < 2^19 and K < 2^18), so each
-  // fits an unsigned long and a GMP limb of any width.
+  // For every count the sizing accepts, D and K are below 2^18, so every
+  // divisor and factor is below 2^20 and fits an unsigned long and a GMP
+  // limb of any width.
   std::uint32_t PassDivisor(std::int64_t i) const {
     return static_cast<std::uint32_t>(eulerDivisor + 2 * (i + 1));
   }
