@@ -174,19 +174,30 @@ TEST(OutputBufferTest, WritesFromAnotherThreadAllArrive) {
   EXPECT_EQ(taken, std::string(1000, 'x'));
 }
 
-// The renderer paints for a terminal of 80 columns, whose last column is
+// What the renderer holds back comes all on Flush, after which the page is
+// let show it; it paints for a terminal of 80 columns, whose last column is
 // drawn, and the bell is the terminal's.
-TEST(PageRendererTest, PaintsTheWholeScreenAndRingsTheBell) {
+TEST(PageRendererTest, FlushWritesEverythingHeldBackThenLetsThePageShowIt) {
   std::string written;
-  PageRenderer renderer([&written](std::string_view bytes) { written += bytes; });
+  std::vector<std::string> writtenAtFlush;
+  PageRenderer renderer([&written](std::string_view bytes) { written += bytes; },
+                        [&] { writtenAtFlush.push_back(written); });
   Screen screen;
   screen.SetColours(10, 4);
   screen.Clear();
-  screen.MoveTo({23, 80});
+  renderer.Show(screen, screen.TakeChanges());
+  screen.MoveTo({23, 79});
+  screen.PutCharacter('Y');
+  renderer.Show(screen, screen.TakeChanges());
   screen.PutCharacter('Z');
   renderer.Show(screen, screen.TakeChanges());
-  EXPECT_NE(written.find('Z'), std::string::npos);
+  renderer.Flush();
+  ASSERT_EQ(writtenAtFlush.size(), 1u);
+  EXPECT_NE(writtenAtFlush[0].find("YZ"), std::string::npos) << "shown before it was written";
   written.clear();
+  renderer.Flush();
+  EXPECT_EQ(written, "") << "nothing was left to paint";
+  EXPECT_EQ(writtenAtFlush.size(), 2u);
   renderer.Bell();
   EXPECT_EQ(written, "\a");
 }

@@ -27,6 +27,15 @@ EM_ASYNC_JS(int, tarnovik_wait_keys, (int timeoutMs, char* buffer, int capacity)
 
 EM_JS(void, tarnovik_discard_keys, (), { Module.tarnovikDiscardKeys(); });
 
+// Resumes after two frames, once the terminal has drawn what it was given;
+// after a tenth of a second at most, as a hidden page draws no frames.
+EM_ASYNC_JS(void, tarnovik_let_page_show, (), {
+  await new Promise((done) => {
+    setTimeout(done, 100);
+    requestAnimationFrame(() => requestAnimationFrame(done));
+  });
+});
+
 // Suspends the program and never resumes it.
 EM_ASYNC_JS(void, tarnovik_suspend_for_good, (), { await new Promise(() => {}); });
 #endif
@@ -84,6 +93,8 @@ void OutputReady() {
 #else
 
 void Write(std::string_view bytes) { WriteOnPageThread(bytes); }
+
+void LetPageShow() { tarnovik_let_page_show(); }
 
 std::string AsyncKeyFeed::Wait(std::optional<std::chrono::milliseconds> timeout) {
   std::array<char, 4096> buffer;

@@ -34,6 +34,10 @@ void OutputReady();
 // Gives the page's terminal the bytes at once.
 void Write(std::string_view bytes);
 
+// Lets the page run until its terminal has shown what it was given: a
+// program without threads holds the page up while it computes.
+void LetPageShow();
+
 // The page's own queue of typed bytes, waited for by suspending the program
 // (Asyncify) until the page has some.
 class AsyncKeyFeed final : public KeyFeed {

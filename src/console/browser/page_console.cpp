@@ -10,7 +10,6 @@
 #include "console/end_of_run.h"
 #include "console/model_console.h"
 #include "console/standard_streams.h"
-#include "console/terminal/escape_sequences.h"
 
 namespace tarnovik {
 namespace {
@@ -28,6 +27,7 @@ class PageStreams final : public StandardStreams {
 
 std::unique_ptr<Console> MakePageConsole() {
   std::function<void(std::string_view)> write;
+  std::function<void()> flushed;
   std::unique_ptr<KeyFeed> feed;
 #ifdef __EMSCRIPTEN_PTHREADS__
   auto output = std::make_shared<OutputBuffer>(&page::OutputReady);
@@ -37,14 +37,17 @@ std::unique_ptr<Console> MakePageConsole() {
   feed = std::move(keys);
 #else
   write = &page::Write;
+  flushed = &page::LetPageShow;
   feed = std::make_unique<page::AsyncKeyFeed>();
 #endif
   AtEndOfRun(&page::Ended);
   SetRunExit(&page::Stop);
 
+  auto renderer = std::make_unique<PageRenderer>(write, flushed);
+  PageRenderer* bell = renderer.get();
   ConsoleParts parts;
-  parts.keys = std::make_unique<PageKeyboard>(std::move(feed), [write] { write(escape::kBell); });
-  parts.renderer = std::make_unique<PageRenderer>(write);
+  parts.keys = std::make_unique<PageKeyboard>(std::move(feed), [bell] { bell->Bell(); });
+  parts.renderer = std::move(renderer);
   parts.streams = std::make_unique<PageStreams>();
   parts.clock = &page::LocalTime;
   return std::make_unique<ModelConsole>(std::move(parts));

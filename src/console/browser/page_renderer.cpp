@@ -6,12 +6,34 @@
 
 namespace tarnovik {
 
-PageRenderer::PageRenderer(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
+PageRenderer::PageRenderer(std::function<void(std::string_view)> write, std::function<void()> flushed)
+    : write_(std::move(write)), flushed_(std::move(flushed)) {}
 
 void PageRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
-  write_(painter_.Paint(screen, changes, TerminalSize{}));
+  screen_ = &screen;
+  // The painter compares every cell, so only the scrolls need adding up.
+  pending_.scrolled += changes.scrolled;
+  pending_.rows |= changes.rows;
+  painted_ = false;
+  if (std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval) Paint();
 }
 
-void PageRenderer::Bell() { write_(escape::kBell); }
+void PageRenderer::Flush() {
+  Paint();
+  if (flushed_) flushed_();
+}
+
+void PageRenderer::Bell() {
+  Paint();
+  write_(escape::kBell);
+}
+
+void PageRenderer::Paint() {
+  lastPaint_ = std::chrono::steady_clock::now();
+  if (!screen_ || painted_) return;
+  painted_ = true;
+  write_(painter_.Paint(*screen_, pending_, TerminalSize{}));
+  pending_ = {};
+}
 
 }  // namespace tarnovik

@@ -1,8 +1,11 @@
 #pragma once
 // Shows the screen model on the page's terminal: the painter's bytes, as a
-// real terminal of 80 by 25 would get them, handed to `write`. The page's
-// terminal never changes its size, so nothing is ever drawn anew.
+// real terminal of 80 by 25 would get them, handed to `write`. As on a
+// terminal, the changes of a few milliseconds are painted together, and all
+// of them on Flush, after which `flushed` lets the page show them. The
+// page's terminal never changes its size, so nothing is ever drawn anew.
 
+#include <chrono>
 #include <functional>
 #include <string_view>
 
@@ -13,14 +16,26 @@ namespace tarnovik {
 
 class PageRenderer final : public ScreenRenderer {
  public:
-  explicit PageRenderer(std::function<void(std::string_view)> write);
+  PageRenderer(std::function<void(std::string_view)> write, std::function<void()> flushed);
 
   void Show(const Screen& screen, const ScreenChanges& changes) override;
+  void Flush() override;
   void Bell() override;
 
  private:
+  // About half a frame: a listing's lines go in few pieces and still look
+  // continuous.
+  static constexpr std::chrono::milliseconds kPaintInterval{8};
+
+  void Paint();
+
   std::function<void(std::string_view)> write_;
+  std::function<void()> flushed_;
   ScreenPainter painter_{false};
+  const Screen* screen_ = nullptr;  // the model last shown
+  ScreenChanges pending_;           // changes not painted yet
+  bool painted_ = true;             // nothing is waiting to be painted
+  std::chrono::steady_clock::time_point lastPaint_{};
 };
 
 }  // namespace tarnovik
