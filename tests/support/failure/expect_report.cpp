@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,13 +38,18 @@ std::unique_ptr<Console> StandardStreamsConsole() {
 }  // namespace
 
 void ExpectReport(const std::function<void()>& run, std::string_view utf8Report) {
-  // Named by the test and the count of reports in it, the same in the
-  // child, which runs the test anew up to here.
-  static std::atomic<int> reports{0};
+  // Named by the test and the count of reports in it so far, the same in the
+  // child, which runs that one test anew up to here.
+  static std::string lastTest;
+  static int reports = 0;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "." + test->name();
   for (char& c : name)
     if (c == '/') c = '_';
+  if (name != lastTest) {
+    lastTest = name;
+    reports = 0;
+  }
   const std::string path = ::testing::TempDir() + "tarnovik_report_" + name + "_" + std::to_string(reports++);
   std::remove(path.c_str());
   GTEST_FLAG_SET(death_test_style, "threadsafe");
