@@ -225,58 +225,72 @@ class Tree {
     }
   }
 
-  // The same for a leaf of real passes, on limb arrays on the stack: the
-  // product c_i f is formed exactly and its bits e-62 .. e-1 taken, which is
-  // floor(frac(c_i F) 2^62), one unit closer than Descend's cut. False when
-  // the numbers are too long for the arrays. The arrays are sized in bits, so
-  // that they hold the same numbers whatever the limb width.
+  // The same for a leaf of real passes, pass by pass on limb arrays. With
+  // V_i = frac(y_i / P_{i,hi}), V_{i+1} = frac(m_i V_i) and frac(y_i / d_i) =
+  // frac(V_i P_{i+1,hi}): the fraction is multiplied by one word a pass, and
+  // of its product with the suffix P_{i+1,hi} only the columns that reach
+  // bits e-62 .. e-1 are summed. The columns more than two limbs below those
+  // add less than 2^(e-62) together, so leaving them out lowers the value by
+  // at most one unit: within three of the true fraction. False when f does
+  // not fit e bits.
   bool WordLeaf(const Node& node, const mpz_class& f, ResidueFractions& out) const {
-    constexpr std::size_t kFactorLimbs = 768 / GMP_NUMB_BITS, kFractionLimbs = 1024 / GMP_NUMB_BITS;
-    constexpr std::size_t kProductLimbs = kFractionLimbs + 2 * kFactorLimbs + 1;
+    constexpr std::size_t kLimbBits = GMP_NUMB_BITS;
     const std::size_t passes = static_cast<std::size_t>(node.hi - node.lo);
+    const std::size_t e = node.e;
+    const std::size_t n = (e + kLimbBits - 1) / kLimbBits;
     const std::size_t nf = mpz_size(f.get_mpz_t());
-    if (passes > kTreeLeafPasses || nf > kFractionLimbs || node.e + GMP_NUMB_BITS > kProductLimbs * GMP_NUMB_BITS)
-      return false;
-    mp_limb_t suffix[kTreeLeafPasses][kFactorLimbs];
-    std::size_t suffixSize[kTreeLeafPasses];
-    suffix[passes - 1][0] = 1;
-    suffixSize[passes - 1] = 1;
+    if (nf > n) return false;
+    // Suffix products P_{k+1,hi}, from the last pass down, one row each.
+    const std::size_t stride = (node.pBits + kLimbBits - 1) / kLimbBits + 1;
+    std::vector<mp_limb_t> suffix(passes * stride);
+    std::vector<std::size_t> size(passes);
+    suffix[(passes - 1) * stride] = 1;
+    size[passes - 1] = 1;
     for (std::size_t k = passes - 1; k > 0; --k) {
-      const std::size_t n = suffixSize[k];
-      if (n + 1 > kFactorLimbs) return false;
-      const mp_limb_t carry = mpn_mul_1(suffix[k - 1], suffix[k], static_cast<mp_size_t>(n),
-                                        shape_.PassDivisor(node.lo + static_cast<std::int64_t>(k)));
-      suffix[k - 1][n] = carry;
-      suffixSize[k - 1] = n + (carry != 0 ? 1 : 0);
+      const mp_limb_t* from = suffix.data() + k * stride;
+      mp_limb_t* to = suffix.data() + (k - 1) * stride;
+      const std::size_t ns = size[k];
+      to[ns] = mpn_mul_1(to, from, static_cast<mp_size_t>(ns),
+                         shape_.PassDivisor(node.lo + static_cast<std::int64_t>(k)));
+      size[k - 1] = ns + (to[ns] != 0 ? 1 : 0);
     }
-    mp_limb_t prefix[kFactorLimbs] = {1};
-    std::size_t prefixSize = 1;
-    mp_limb_t c[2 * kFactorLimbs];
-    mp_limb_t product[kProductLimbs];
-    const mp_limb_t* fl = mpz_limbs_read(f.get_mpz_t());
-    const std::size_t low = node.e - kFractionBits;  // first bit taken
-    for (std::int64_t i = node.lo; i < node.hi; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - node.lo);
-      std::fill(std::begin(product), std::end(product), 0);
-      if (nf != 0) {
-        // c = prefix * suffix, then product = c * f, larger operand first.
-        std::size_t nc = prefixSize + suffixSize[k];
-        if (prefixSize >= suffixSize[k])
-          mpn_mul(c, prefix, static_cast<mp_size_t>(prefixSize), suffix[k], static_cast<mp_size_t>(suffixSize[k]));
-        else
-          mpn_mul(c, suffix[k], static_cast<mp_size_t>(suffixSize[k]), prefix, static_cast<mp_size_t>(prefixSize));
-        while (nc > 1 && c[nc - 1] == 0) --nc;
-        if (nf >= nc)
-          mpn_mul(product, fl, static_cast<mp_size_t>(nf), c, static_cast<mp_size_t>(nc));
-        else
-          mpn_mul(product, c, static_cast<mp_size_t>(nc), fl, static_cast<mp_size_t>(nf));
+    std::vector<mp_limb_t> v(n, 0);
+    std::copy_n(mpz_limbs_read(f.get_mpz_t()), nf, v.begin());
+    const std::size_t topBits = e - kLimbBits * (n - 1);
+    const mp_limb_t topMask = topBits == kLimbBits ? ~mp_limb_t{0} : (mp_limb_t{1} << topBits) - 1;
+    const std::size_t low = e - kFractionBits;  // first bit taken
+    const std::size_t wLow = low / kLimbBits, wHigh = (e - 1) / kLimbBits;
+    const std::size_t w0 = wLow >= 2 ? wLow - 2 : 0;
+    constexpr std::size_t kTakenLimbs = (kFractionBits + kLimbBits - 1) / kLimbBits + 1;
+    for (std::size_t k = 0; k < passes; ++k) {
+      const mp_limb_t* s = suffix.data() + k * stride;
+      const std::size_t ns = size[k];
+      // Columns w0 .. wHigh of v * s, carried upwards: a column's sum is
+      // acc + over 2^128, carry what the columns below pass up to it.
+      Word128 carry = 0;
+      mp_limb_t taken[kTakenLimbs] = {};
+      for (std::size_t col = w0; col <= wHigh; ++col) {
+        Word128 acc = 0;
+        std::uint64_t over = 0;
+        const std::size_t aFirst = col >= ns ? col - ns + 1 : 0;
+        const std::size_t aLast = std::min(col, n - 1);
+        for (std::size_t a = aFirst; a <= aLast; ++a) {
+          const Word128 p = static_cast<Word128>(v[a]) * s[col - a];
+          acc += p;
+          over += acc < p;
+        }
+        const Word128 limbMask = (static_cast<Word128>(1) << kLimbBits) - 1;
+        const Word128 sumLow = (acc & limbMask) + (carry & limbMask);
+        carry = (acc >> kLimbBits) + (carry >> kLimbBits) + (sumLow >> kLimbBits) +
+                (static_cast<Word128>(over) << (128 - kLimbBits));
+        if (col >= wLow) taken[col - wLow] = static_cast<mp_limb_t>(sumLow);
       }
-      out.fractions[k + static_cast<std::size_t>(node.lo)] = FractionBitsAt(product, low);
-      if (prefixSize + 1 > kFactorLimbs) return false;
-      const mp_limb_t carry =
-          mpn_mul_1(prefix, prefix, static_cast<mp_size_t>(prefixSize), SeriesShape::PassFactor(i));
-      prefix[prefixSize] = carry;
-      if (carry != 0) ++prefixSize;
+      out.fractions[k + static_cast<std::size_t>(node.lo)] = FractionBitsAt(taken, low - kLimbBits * wLow);
+      if (k + 1 < passes) {
+        mpn_mul_1(v.data(), v.data(), static_cast<mp_size_t>(n),
+                  SeriesShape::PassFactor(node.lo + static_cast<std::int64_t>(k)));
+        v[n - 1] &= topMask;
+      }
     }
     return true;
   }
