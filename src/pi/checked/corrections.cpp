@@ -10,13 +10,31 @@
 namespace tarnovik::engine {
 namespace {
 
+// Eight divisors at a time over the same exponent bits: their chains of
+// modular products are independent, so the processor overlaps them.
 SignedWord128 RhoOfRange(std::int64_t first, std::int64_t last, std::uint64_t exponent) {
+  constexpr int kLanes = 8;
   SignedWord128 sum = 0;
-  for (std::int64_t k = first; k < last; ++k) {
-    const auto d = static_cast<std::uint64_t>(2 * k + 1);
-    const std::uint64_t r = SmallModulus(d).Power(kLimbBase, exponent);
-    const auto term = static_cast<SignedWord128>((static_cast<Word128>(r) << 64) / d);
-    sum += (k % 2 == 0) ? term : -term;
+  for (std::int64_t k0 = first; k0 < last; k0 += kLanes) {
+    const int lanes = static_cast<int>(std::min<std::int64_t>(kLanes, last - k0));
+    SmallModulus modulus[kLanes];
+    std::uint64_t result[kLanes], square[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+      // Lanes past the range repeat the first divisor and are not summed.
+      const auto d = static_cast<std::uint64_t>(2 * (k0 + (l < lanes ? l : 0)) + 1);
+      modulus[l] = SmallModulus(d);
+      result[l] = 1 % d;
+      square[l] = kLimbBase % d;
+    }
+    for (std::uint64_t e = exponent; e != 0; e >>= 1) {
+      if (e & 1)
+        for (int l = 0; l < kLanes; ++l) result[l] = modulus[l].Multiply(result[l], square[l]);
+      for (int l = 0; l < kLanes; ++l) square[l] = modulus[l].Multiply(square[l], square[l]);
+    }
+    for (int l = 0; l < lanes; ++l) {
+      const auto term = static_cast<SignedWord128>(modulus[l].FixedQuotient(result[l]));
+      sum += ((k0 + l) % 2 == 0) ? term : -term;
+    }
   }
   return sum;
 }

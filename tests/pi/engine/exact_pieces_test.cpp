@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "pi/common/integers.h"
 #include "pi/common/gmp_memory.h"
 #include "pi/common/limbs.h"
 #include "pi/common/small_modulus.h"
+#include "pi/common/word128.h"
 #include "pi/exact/direct_phase.h"
 #include "pi/exact/euler_chain.h"
 #include "pi/exact/engine.h"
@@ -137,6 +139,20 @@ TEST(ResidueTest, PowersOfTheBaseModuloSmallDivisors) {
     mpz_powm_ui(want.get_mpz_t(), base.get_mpz_t(), e, mod.get_mpz_t());
     ASSERT_EQ(SmallModulus(d).Power(kLimbBase, e), mpz_get_ui(want.get_mpz_t())) << d << " " << e;
   }
+}
+
+TEST(ResidueTest, FixedQuotientsModuloSmallDivisors) {
+  std::mt19937_64 random(4);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> cases = {
+      {3, 0}, {3, 1}, {3, 2}, {kMaxSmallModulus - 1, kMaxSmallModulus - 2}, {kMaxSmallModulus - 1, 1}};
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t d = 2 + random() % (kMaxSmallModulus - 2);
+    cases.emplace_back(d, random() % d);
+    cases.emplace_back(d, d - 1);
+  }
+  for (const auto& [d, r] : cases)
+    ASSERT_EQ(SmallModulus(d).FixedQuotient(r), static_cast<std::uint64_t>((static_cast<Word128>(r) << 64) / d))
+        << d << " " << r;
 }
 
 TEST(LimbsTest, FourTimesSumModuloTheTop) {
