@@ -193,7 +193,9 @@ TEST(PageRendererTest, FlushWritesEverythingHeldBackThenLetsThePageShowIt) {
   renderer.Show(screen, screen.TakeChanges());
   renderer.Flush();
   ASSERT_EQ(writtenAtFlush.size(), 1u);
-  EXPECT_NE(writtenAtFlush[0].find("YZ"), std::string::npos) << "shown before it was written";
+  // Painted in one piece or in two, as the interval falls.
+  EXPECT_NE(writtenAtFlush[0].find('Y'), std::string::npos) << "shown before it was written";
+  EXPECT_NE(writtenAtFlush[0].find('Z'), std::string::npos) << "shown before it was written";
   written.clear();
   renderer.Flush();
   EXPECT_EQ(written, "") << "nothing was left to paint";
