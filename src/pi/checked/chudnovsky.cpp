@@ -98,14 +98,32 @@ mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, Workers& workers) {
         mpz_sqrt(root.get_mpz_t(), root.get_mpz_t());
       });
 
+  // Only the top k = bits + 64 bits of Q, of T and of S Q reach the result:
+  // cutting each to k bits lowers it by a relative 2^-(k-1) at most, which
+  // moves Z by less than 2^(nb+64) * 3 * 2^-(k-1) < 2^-60, and the bound of 2
+  // still holds. What is cut off is kept as a power of two beside the value.
+  const std::size_t k = bits + 64;
+  auto cut = [k](mpz_class& x) -> std::int64_t {
+    const std::size_t b = BitLength(x);
+    if (b <= k) return 0;
+    mpz_tdiv_q_2exp(x.get_mpz_t(), x.get_mpz_t(), b - k);
+    return static_cast<std::int64_t>(b - k);
+  };
+  std::int64_t shift = cut(run.q) - cut(run.t);
+  mpz_class z = root * run.q;
+  shift += cut(z);
   // N = 5^(4e) 2^(4e): the power of two joins the shift.
   mpz_class five;
   mpz_ui_pow_ui(five.get_mpz_t(), 5, 4 * exponent);
-  mpz_class z = root * run.q;
   z *= five;
   z *= 106720;
-  // floor(z 2^(4e) / (T 2^(bits-64))) = floor(floor(z / 2^(nb - 4e)) / T), nb >= 4e.
-  mpz_fdiv_q_2exp(z.get_mpz_t(), z.get_mpz_t(), nb - 4 * exponent);
+  // Z = floor(z 2^shift 2^(4e) / (T 2^(bits-64))), bits - 64 = nb; a floor
+  // before the division by T changes nothing.
+  shift += static_cast<std::int64_t>(4 * exponent) - static_cast<std::int64_t>(nb);
+  if (shift >= 0)
+    mpz_mul_2exp(z.get_mpz_t(), z.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+  else
+    mpz_fdiv_q_2exp(z.get_mpz_t(), z.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
   mpz_fdiv_q(z.get_mpz_t(), z.get_mpz_t(), run.t.get_mpz_t());
   return z;
 }
