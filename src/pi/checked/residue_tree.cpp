@@ -144,6 +144,18 @@ class Tree {
         });
   }
 
+  // The precisions again, from the bit lengths of the products now known
+  // instead of the sums of their factors' lengths, which exceed them by
+  // about half a bit a factor. The multipliers, P of right children and M of
+  // left children, are exact. Leaves keep theirs; no node needs more than
+  // before, so the root's division keeps enough bits.
+  static void Refine(Node& node) {
+    if (!node.left) return;
+    Refine(*node.left);
+    Refine(*node.right);
+    node.e = std::max(node.left->e + BitLength(node.right->p), node.right->e + BitLength(node.left->m)) + 2;
+  }
+
   static void Cut(mpz_class& x, std::size_t& shift, std::size_t keep) {
     const std::size_t bits = BitLength(x);
     if (bits > keep) {
@@ -312,6 +324,7 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_cla
   Tree tree(shape, j, workers, onLeaf);
   std::unique_ptr<Tree::Node> root = tree.Build(0, j + 1);
   tree.Products(*root, false, false, tree.RootKeep(*root, firstTerm));
+  Tree::Refine(*root);
   const mpz_class f = tree.RootFraction(*root, firstTerm);
   tree.Fractions(*root, f, out);
   return out;
