@@ -17,12 +17,15 @@ constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 // Only the bits of f and c that reach the kept part of the product are
 // multiplied: dropping the low sf bits of f and sh bits of c changes the
 // product by less than 2^(sh + bits f) + 2^(sf + bits c) <= 2^(drop - 1).
+// The operands are cut at whole limbs, which drops no more than that, and
+// multiplied from their own limbs into a reused array, without copies.
 struct Scratch {
-  mpz_class a, b;
+  std::vector<mp_limb_t> product;
 };
 
 void Descend(const mpz_class& f, std::size_t e, const mpz_class& c, std::size_t eChild, mpz_class& out,
              Scratch& scratch) {
+  constexpr std::size_t kLimbBits = GMP_NUMB_BITS;
   const std::size_t drop = e - eChild;
   const std::size_t bf = BitLength(f), bc = BitLength(c);
   if (bf == 0 || bf + bc + 2 < drop) {
@@ -32,11 +35,42 @@ void Descend(const mpz_class& f, std::size_t e, const mpz_class& c, std::size_t 
   const std::size_t sh = drop > bf + 2 ? drop - bf - 2 : 0;
   std::size_t sf = drop > bc + 2 ? drop - bc - 2 : 0;
   sf = std::min(sf, drop - sh);
-  mpz_tdiv_q_2exp(scratch.a.get_mpz_t(), c.get_mpz_t(), sh);
-  mpz_tdiv_q_2exp(scratch.b.get_mpz_t(), f.get_mpz_t(), sf);
-  mpz_mul(out.get_mpz_t(), scratch.a.get_mpz_t(), scratch.b.get_mpz_t());
-  mpz_tdiv_q_2exp(out.get_mpz_t(), out.get_mpz_t(), drop - sh - sf);
-  mpz_fdiv_r_2exp(out.get_mpz_t(), out.get_mpz_t(), eChild);
+  const std::size_t shLimbs = sh / kLimbBits, sfLimbs = sf / kLimbBits;
+  const std::size_t nc = mpz_size(c.get_mpz_t()), nf = mpz_size(f.get_mpz_t());
+  if (shLimbs >= nc || sfLimbs >= nf) {
+    out = 0;
+    return;
+  }
+  const mp_limb_t* cl = mpz_limbs_read(c.get_mpz_t()) + shLimbs;
+  const mp_limb_t* fl = mpz_limbs_read(f.get_mpz_t()) + sfLimbs;
+  const std::size_t an = nc - shLimbs, bn = nf - sfLimbs;
+  std::vector<mp_limb_t>& product = scratch.product;
+  product.resize(an + bn + 1);
+  if (an >= bn)
+    mpn_mul(product.data(), cl, static_cast<mp_size_t>(an), fl, static_cast<mp_size_t>(bn));
+  else
+    mpn_mul(product.data(), fl, static_cast<mp_size_t>(bn), cl, static_cast<mp_size_t>(an));
+  product[an + bn] = 0;  // read by the shift below
+  // Bits shift .. shift + eChild - 1 of the product.
+  const std::size_t shift = drop - kLimbBits * (shLimbs + sfLimbs);
+  const std::size_t start = shift / kLimbBits, bit = shift % kLimbBits;
+  if (start >= an + bn) {
+    out = 0;
+    return;
+  }
+  const std::size_t outLimbs = (eChild + kLimbBits - 1) / kLimbBits;
+  const std::size_t n = std::min(an + bn + 1 - start, outLimbs + 1);
+  mp_limb_t* o = mpz_limbs_write(out.get_mpz_t(), static_cast<mp_size_t>(outLimbs + 1));
+  if (bit != 0)
+    mpn_rshift(o, product.data() + start, static_cast<mp_size_t>(n), static_cast<unsigned>(bit));
+  else
+    std::copy_n(product.data() + start, n, o);
+  std::fill(o + std::min(n, outLimbs), o + outLimbs, mp_limb_t{0});
+  const std::size_t topBits = eChild - kLimbBits * (outLimbs - 1);
+  if (topBits < kLimbBits) o[outLimbs - 1] &= (mp_limb_t{1} << topBits) - 1;
+  std::size_t size = outLimbs;
+  while (size > 0 && o[size - 1] == 0) --size;
+  mpz_limbs_finish(out.get_mpz_t(), static_cast<mp_size_t>(size));
 }
 
 // Bits low .. low + 61 of the number in the limbs p, whatever the limb width.
