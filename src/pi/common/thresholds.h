@@ -18,6 +18,13 @@ inline constexpr std::int64_t kDirectBlockTerms = 1024;
 // Terms of rho summed by one task.
 inline constexpr std::int64_t kRhoChunkTerms = 8192;
 
+// The most threads one evaluation uses. The trees' top levels are single
+// products too large to split, during which the other threads have nothing
+// to do, and oneTBB's idle workers spin (the more slots the arena has, the
+// longer) before they sleep: from 8 to 15 threads the processor time at
+// 131051 digits rose by a fifth and the wall time fell by under a tenth.
+inline constexpr int kMaxWorkingThreads = 8;
+
 // Tree nodes below these sizes build their halves one after the other.
 inline constexpr std::int64_t kParallelPasses = 4096;       // Euler and residue trees
 inline constexpr std::int64_t kParallelDirectTerms = 2048;  // direct phase splitting

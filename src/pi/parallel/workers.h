@@ -10,8 +10,11 @@
 // arena and parallel_invoke; std::async futures, for targets without oneTBB
 // but with threads; or plain calls on the calling thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+
+#include "pi/common/thresholds.h"
 
 #if defined(TARNOVIK_PARALLEL_TBB)
 #include <oneapi/tbb/parallel_for.h>
@@ -28,11 +31,12 @@ namespace tarnovik::engine {
 
 class Workers {
  public:
-  // threads: how many may work at once, the caller's own included; with 1
-  // everything runs on the calling thread. Threads start only when work is
-  // handed out, so an evaluation too small to split starts none.
+  // threads: how many may work at once, the caller's own included, up to
+  // kMaxWorkingThreads; with 1 everything runs on the calling thread.
+  // Threads start only when work is handed out, so an evaluation too small
+  // to split starts none.
   explicit Workers(int threads)
-      : threads_(threads > 1 ? threads : 1)
+      : threads_(std::clamp(threads, 1, kMaxWorkingThreads))
 #if defined(TARNOVIK_PARALLEL_TBB)
         , arena_(threads_)
 #elif defined(TARNOVIK_PARALLEL_STD)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "pi/common/thresholds.h"
 #include "pi/engine/evaluate.h"
 #include "pi/parallel/workers.h"
 #include "pi/sizing.h"
@@ -119,6 +120,22 @@ TEST(WorkersDeathTest, SmallCountsStartNoThreads) {
         ::testing::ExitedWithCode(0), "")
         << digits << " digits";
   }
+}
+
+// However many threads may work, an evaluation starts no more than
+// kMaxWorkingThreads, the caller's own included.
+TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(Workers(4 * kMaxWorkingThreads).Threads(), kMaxWorkingThreads);
+  EXPECT_EXIT(
+      {
+        const Sizes sizes = ComputeSizes(131051).sizes;
+        Options options;
+        options.threads = 4 * kMaxWorkingThreads;
+        Evaluate(sizes.TopLimb, sizes.Terms, options);
+        std::_Exit(ThreadsOfThisProcess() <= kMaxWorkingThreads ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
