@@ -15,6 +15,7 @@
 #include "pi/common/integers.h"
 #include "pi/engine/evaluate.h"
 #include "pi/passes/scan.h"
+#include "pi/sizing.h"
 #include "support/pi/engine_match.h"
 #include "support/pi/step_by_step.h"
 
@@ -218,6 +219,21 @@ TEST(CorrectionsTest, LossRecursionStaysWithinTwoUnits) {
     ASSERT_LE(mpz_cmp_ui(diff.get_mpz_t(), 2), 0) << "pass " << i;
   }
   mpq_clears(exact, term, nullptr);
+}
+
+// The checked engine answers by itself, its checks all passing, for every
+// count to 3000 and for larger ones across the range: a rounding bound that
+// fails would otherwise stay hidden behind the exact engine's answer.
+TEST(CheckedEngineTest, AnswersByItself) {
+  std::vector<std::int32_t> counts;
+  for (std::int32_t digits = -11; digits <= 3000; ++digits) counts.push_back(digits);
+  for (std::int32_t digits : {5889, 5890, 20000, 40000, 51227, 76825, 100003, 131051, 131055}) counts.push_back(digits);
+  for (std::int32_t digits : counts) {
+    const Sizes sizes = ComputeSizes(digits).sizes;
+    CheckedOptions options;
+    options.threads = digits % 2 == 0 ? 1 : 4;
+    EXPECT_NO_THROW(EvaluateChecked(sizes.TopLimb, sizes.Terms, options)) << digits;
+  }
 }
 
 // The checked engine answers by itself for ordinary counts; when its checks
