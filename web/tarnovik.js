@@ -52,9 +52,14 @@
   const form = threads ? 'threads' : 'serial';
   window.tarnovikPage = { form, ended: false };
 
-  // The PC's speaker: a short square-wave beep.
+  // The PC's speaker: a short square-wave beep, no more than one at a time
+  // (a long paste into a full entry line rings for every character).
   let audio = null;
+  let lastBeep = -Infinity;
   term.onBell(() => {
+    const now = performance.now();
+    if (now - lastBeep < 150) return;
+    lastBeep = now;
     try {
       audio = audio || new AudioContext();
       const tone = audio.createOscillator();
@@ -83,7 +88,7 @@
       pushKeys(bytes);
       return;
     }
-    typedAhead.push(...bytes);
+    for (const byte of bytes) typedAhead.push(byte);  // a paste may be long
     if (wakeKeyWait) wakeKeyWait();
   });
 

@@ -249,4 +249,25 @@ describe('tarnovik in the browser, without cross-origin isolation', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  test('a long paste at the entry keeps 255 characters and the page alive', async () => {
+    const { page, errors } = await openProgram(plain, 'serial');
+    await waitForRow(page, 23, kTitleRows[23]);
+    await page.keyboard.press('x');
+    await waitForRow(page, 1, kPrompt.trimEnd());
+    await page.evaluate((text) => window.tarnovikTerminal.paste(text), '1'.repeat(20000));
+    await waitForRow(page, 4, '1'.repeat(255 - 63 - 160));
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    await waitForRow(page, 5, 'Beliebige Taste zum Fortsetzen drücken');
+    const rows = await readRows(page);
+    assert.equal(rows[0], kPrompt + '1'.repeat(63));
+    assert.equal(rows[1], '1'.repeat(80));
+    assert.equal(rows[2], '1'.repeat(80));
+    assert.equal(rows[3], '1'.repeat(32) + '*Unterbrochen*');
+    await endWithAKey(page);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });

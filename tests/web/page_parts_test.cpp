@@ -181,7 +181,7 @@ TEST(PageRendererTest, FlushWritesEverythingHeldBackThenLetsThePageShowIt) {
   std::string written;
   std::vector<std::string> writtenAtFlush;
   PageRenderer renderer([&written](std::string_view bytes) { written += bytes; },
-                        [&] { writtenAtFlush.push_back(written); });
+                        [&] { writtenAtFlush.push_back(written); }, milliseconds{0});
   Screen screen;
   screen.SetColours(10, 4);
   screen.Clear();
@@ -202,6 +202,19 @@ TEST(PageRendererTest, FlushWritesEverythingHeldBackThenLetsThePageShowIt) {
   EXPECT_EQ(writtenAtFlush.size(), 2u);
   renderer.Bell();
   EXPECT_EQ(written, "\a");
+}
+
+// The page is let show the screen once for flushes that come close together.
+TEST(PageRendererTest, PageIsLetShowOnceForFlushesCloseTogether) {
+  int shown = 0;
+  PageRenderer renderer([](std::string_view) {}, [&shown] { ++shown; }, std::chrono::hours{1});
+  Screen screen;
+  for (char c : std::string("a paste")) {
+    screen.PutCharacter(static_cast<std::uint8_t>(c));
+    renderer.Show(screen, screen.TakeChanges());
+    renderer.Flush();
+  }
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 
 namespace tarnovik {
 
-PageRenderer::PageRenderer(std::function<void(std::string_view)> write, std::function<void()> flushed)
-    : write_(std::move(write)), flushed_(std::move(flushed)) {}
+PageRenderer::PageRenderer(std::function<void(std::string_view)> write, std::function<void()> flushed,
+                           std::chrono::milliseconds showInterval)
+    : write_(std::move(write)), flushed_(std::move(flushed)), showInterval_(showInterval) {}
 
 void PageRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
   screen_ = &screen;
@@ -20,7 +21,11 @@ void PageRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
 
 void PageRenderer::Flush() {
   Paint();
-  if (flushed_) flushed_();
+  if (!flushed_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (lastShown_ && now - *lastShown_ < showInterval_) return;
+  flushed_();
+  lastShown_ = std::chrono::steady_clock::now();
 }
 
 void PageRenderer::Bell() {

@@ -2,11 +2,14 @@
 // Shows the screen model on the page's terminal: the painter's bytes, as a
 // real terminal of 80 by 25 would get them, handed to `write`. As on a
 // terminal, the changes of a few milliseconds are painted together, and all
-// of them on Flush, after which `flushed` lets the page show them. The
-// page's terminal never changes its size, so nothing is ever drawn anew.
+// of them on Flush, after which `flushed` lets the page show them, at most
+// once every `showInterval`: the keys of a paste, each taken after a Flush,
+// then follow one another without a wait for the page each. The page's
+// terminal never changes its size, so nothing is ever drawn anew.
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "console/screen_renderer.h"
@@ -16,7 +19,8 @@ namespace tarnovik {
 
 class PageRenderer final : public ScreenRenderer {
  public:
-  PageRenderer(std::function<void(std::string_view)> write, std::function<void()> flushed);
+  PageRenderer(std::function<void(std::string_view)> write, std::function<void()> flushed = nullptr,
+               std::chrono::milliseconds showInterval = std::chrono::milliseconds{50});
 
   void Show(const Screen& screen, const ScreenChanges& changes) override;
   void Flush() override;
@@ -31,6 +35,8 @@ class PageRenderer final : public ScreenRenderer {
 
   std::function<void(std::string_view)> write_;
   std::function<void()> flushed_;
+  std::chrono::milliseconds showInterval_;
+  std::optional<std::chrono::steady_clock::time_point> lastShown_;
   ScreenPainter painter_{false};
   const Screen* screen_ = nullptr;  // the model last shown
   ScreenChanges pending_;           // changes not painted yet
