@@ -131,9 +131,18 @@ async function endWithAKey(page) {
   assert.match(await page.$eval('#status', (e) => e.textContent), /ended/);
 }
 
-// From the title screen to the listing of `digits` digits.
+async function pressCtrl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// From the title screen to the listing of `digits` digits. Ctrl+\ is
+// Ctrl+Break, which the title's key wait ignores: were it taken as the key,
+// the x would land in the entry line.
 async function askFor(page, digits) {
   await waitForRow(page, 23, kTitleRows[23]);
+  await pressCtrl(page, 'Backslash');
   await page.keyboard.press('x');
   await waitForRow(page, 1, kPrompt.trimEnd());
   await page.keyboard.type(String(digits));
@@ -199,9 +208,7 @@ describe('tarnovik in the browser, with threads', () => {
     await page.keyboard.press('x');
     await waitForRow(page, 1, kPrompt.trimEnd());
     await page.keyboard.type('12');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('c');
-    await page.keyboard.up('Control');
+    await pressCtrl(page, 'c');
     await waitForRow(page, 2, 'Beliebige Taste zum Fortsetzen drücken');
     assert.equal((await readRows(page))[0], `${kPrompt}12*Unterbrochen*`);
     await endWithAKey(page);
@@ -257,9 +264,7 @@ describe('tarnovik in the browser, without cross-origin isolation', () => {
     await waitForRow(page, 1, kPrompt.trimEnd());
     await page.evaluate((text) => window.tarnovikTerminal.paste(text), '1'.repeat(20000));
     await waitForRow(page, 4, '1'.repeat(255 - 63 - 160));
-    await page.keyboard.down('Control');
-    await page.keyboard.press('c');
-    await page.keyboard.up('Control');
+    await pressCtrl(page, 'c');
     await waitForRow(page, 5, 'Beliebige Taste zum Fortsetzen drücken');
     const rows = await readRows(page);
     assert.equal(rows[0], kPrompt + '1'.repeat(63));
