@@ -24,12 +24,14 @@ target_link_options(tarnovik_page PRIVATE
   -Wno-pthreads-mem-growth)
 if(TARNOVIK_WEB_THREADS)
   # main runs on a thread of its own, so that its key waits may block; the
-  # pool has a worker for it and one for each of the engine's threads.
+  # pool, started with the page, has a worker for it and one for each other
+  # thread the engine may use (at most 8 threads work at once, main's own
+  # included).
   target_link_options(tarnovik_page PRIVATE
     -sENVIRONMENT=web,worker
     -sPROXY_TO_PTHREAD=1
     -sDEFAULT_PTHREAD_STACK_SIZE=8MB
-    "SHELL:-sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency+1")
+    "SHELL:-sPTHREAD_POOL_SIZE=(navigator.hardwareConcurrency>8?8:navigator.hardwareConcurrency)+1")
 else()
   target_link_options(tarnovik_page PRIVATE
     -sENVIRONMENT=web
