@@ -1,7 +1,7 @@
 # The program for the page: tarnovik-threads.{js,wasm,worker.js} or
 # tarnovik-serial.{js,wasm}, each a factory (createTarnovikThreads,
 # createTarnovikSerial) that web/tarnovik.js calls with the page's callbacks.
-add_executable(tarnovik_page ${TARNOVIK_ROOT}/src/console/browser/main.cpp)
+add_executable(tarnovik_page ${TARNOVIK_ROOT}/src/dialogue/browser_main.cpp)
 target_link_libraries(tarnovik_page PRIVATE tarnovik_dialogue tarnovik_page_console)
 
 string(SUBSTRING ${web_form} 0 1 first)

@@ -1,5 +1,6 @@
 #include "console/browser/page_renderer.h"
 
+#include <string>
 #include <utility>
 
 #include "console/terminal/escape_sequences.h"
@@ -11,12 +12,7 @@ PageRenderer::PageRenderer(std::function<void(std::string_view)> write, std::fun
     : write_(std::move(write)), flushed_(std::move(flushed)), showInterval_(showInterval) {}
 
 void PageRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
-  screen_ = &screen;
-  // The painter compares every cell, so only the scrolls need adding up.
-  pending_.scrolled += changes.scrolled;
-  pending_.rows |= changes.rows;
-  painted_ = false;
-  if (std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval) Paint();
+  if (batch_.Add(screen, changes)) Paint();
 }
 
 void PageRenderer::Flush() {
@@ -34,11 +30,9 @@ void PageRenderer::Bell() {
 }
 
 void PageRenderer::Paint() {
-  lastPaint_ = std::chrono::steady_clock::now();
-  if (!screen_ || painted_) return;
-  painted_ = true;
-  write_(painter_.Paint(*screen_, pending_, TerminalSize{}));
-  pending_ = {};
+  const bool pending = batch_.Pending();
+  const std::string bytes = batch_.Paint(TerminalSize{});
+  if (pending) write_(bytes);
 }
 
 }  // namespace tarnovik

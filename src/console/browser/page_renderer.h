@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "console/screen_renderer.h"
-#include "console/terminal/screen_painter.h"
+#include "console/terminal/paint_batch.h"
 
 namespace tarnovik {
 
@@ -27,21 +27,13 @@ class PageRenderer final : public ScreenRenderer {
   void Bell() override;
 
  private:
-  // About half a frame: a listing's lines go in few pieces and still look
-  // continuous.
-  static constexpr std::chrono::milliseconds kPaintInterval{8};
-
   void Paint();
 
   std::function<void(std::string_view)> write_;
   std::function<void()> flushed_;
   std::chrono::milliseconds showInterval_;
   std::optional<std::chrono::steady_clock::time_point> lastShown_;
-  ScreenPainter painter_{false};
-  const Screen* screen_ = nullptr;  // the model last shown
-  ScreenChanges pending_;           // changes not painted yet
-  bool painted_ = true;             // nothing is waiting to be painted
-  std::chrono::steady_clock::time_point lastPaint_{};
+  PaintBatch batch_{false};
 };
 
 }  // namespace tarnovik

@@ -3,21 +3,14 @@
 namespace tarnovik {
 
 TerminalRenderer::TerminalRenderer(TerminalGuard& terminal)
-    : terminal_(terminal), painter_(terminal.LinuxConsole()) {
+    : terminal_(terminal), batch_(terminal.LinuxConsole()) {
   terminal_.SetRepaint([this] { Repaint(); });
 }
 
 TerminalRenderer::~TerminalRenderer() { terminal_.SetRepaint(nullptr); }
 
 void TerminalRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
-  screen_ = &screen;
-  // The painter compares every cell it shows, so the rows touched need not
-  // be tracked across changes; the scrolls must, to let the terminal do them.
-  pending_.scrolled += changes.scrolled;
-  pending_.rows |= changes.rows;
-  painted_ = false;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPaint_ < kPaintInterval) return;
+  if (!batch_.Add(screen, changes)) return;
   Paint();
   terminal_.Flush();
 }
@@ -33,22 +26,16 @@ void TerminalRenderer::Bell() {
 }
 
 void TerminalRenderer::Paint() {
-  lastPaint_ = std::chrono::steady_clock::now();
-  if (!screen_ || painted_) return;
-  painted_ = true;
-  terminal_.Service();
-  terminal_.Write(painter_.Paint(*screen_, pending_, terminal_.Size()));
-  terminal_.NoteLeavePlace(screen_->Position());
-  pending_ = {};
+  const bool pending = batch_.Pending();
+  if (pending) terminal_.Service();  // a resize or a return from a stop draws all anew first
+  terminal_.Write(batch_.Paint(terminal_.Size()));
+  if (pending) terminal_.NoteLeavePlace(batch_.screen()->Position());
 }
 
 void TerminalRenderer::Repaint() {
-  if (!screen_) return;
-  painter_.Forget();
-  pending_ = {};
-  painted_ = true;
-  terminal_.Write(painter_.Paint(*screen_, {}, terminal_.Size()));
-  terminal_.NoteLeavePlace(screen_->Position());
+  if (!batch_.screen()) return;
+  terminal_.Write(batch_.Repaint(terminal_.Size()));
+  terminal_.NoteLeavePlace(batch_.screen()->Position());
 }
 
 }  // namespace tarnovik

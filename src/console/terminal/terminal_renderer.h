@@ -1,13 +1,11 @@
 #pragma once
 // Shows the screen model on the terminal: the changes of a few milliseconds
-// are painted and written together, and all of them at once on Flush. Draws
-// the screen anew when the terminal's size changes or the program returns
-// from a stop.
-
-#include <chrono>
+// are painted and written together (paint_batch.h), and all of them at once
+// on Flush. Draws the screen anew when the terminal's size changes or the
+// program returns from a stop.
 
 #include "console/screen_renderer.h"
-#include "console/terminal/screen_painter.h"
+#include "console/terminal/paint_batch.h"
 #include "console/terminal/terminal_guard.h"
 
 namespace tarnovik {
@@ -22,19 +20,11 @@ class TerminalRenderer final : public ScreenRenderer {
   void Bell() override;
 
  private:
-  // Long enough to gather a listing's lines into few writes, short enough
-  // that the listing still looks continuous.
-  static constexpr std::chrono::milliseconds kPaintInterval{8};
-
   void Paint();
   void Repaint();
 
   TerminalGuard& terminal_;
-  ScreenPainter painter_;
-  const Screen* screen_ = nullptr;  // the model last shown, for a redraw
-  ScreenChanges pending_;           // changes not painted yet
-  bool painted_ = true;             // nothing is waiting to be painted
-  std::chrono::steady_clock::time_point lastPaint_{};
+  PaintBatch batch_;
 };
 
 }  // namespace tarnovik

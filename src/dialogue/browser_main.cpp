@@ -1,5 +1,5 @@
 // tarnovik in a web page: the same run as on a terminal, on the page's
-// terminal.
+// terminal (built by web/, with Emscripten).
 
 #include "console/browser/page_console.h"
 #include "console/end_of_run.h"
