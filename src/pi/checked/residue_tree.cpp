@@ -308,6 +308,7 @@ class Tree {
     const std::size_t wLow = low / kLimbBits, wHigh = (e - 1) / kLimbBits;
     const std::size_t w0 = wLow >= 2 ? wLow - 2 : 0;
     constexpr std::size_t kTakenLimbs = (kFractionBits + kLimbBits - 1) / kLimbBits + 1;
+    constexpr Word128 limbMask = (static_cast<Word128>(1) << kLimbBits) - 1;
     for (std::size_t k = 0; k < passes; ++k) {
       const mp_limb_t* s = suffix.data() + k * stride;
       const std::size_t ns = size[k];
@@ -325,7 +326,6 @@ class Tree {
           acc += p;
           over += acc < p;
         }
-        const Word128 limbMask = (static_cast<Word128>(1) << kLimbBits) - 1;
         const Word128 sumLow = (acc & limbMask) + (carry & limbMask);
         carry = (acc >> kLimbBits) + (carry >> kLimbBits) + (sumLow >> kLimbBits) +
                 (static_cast<Word128>(over) << (128 - kLimbBits));
