@@ -11,7 +11,6 @@
 #include "console/model_console.h"
 #include "console/screen_renderer.h"
 #include "console/terminal/terminal_parts.h"
-#include "console/write_all.h"
 
 namespace tarnovik {
 namespace {
@@ -40,17 +39,11 @@ std::optional<std::uint8_t> SystemStreams::ReadStdinKeystroke() {
 }
 
 void SystemStreams::WriteStdout(std::string_view bytes) {
-  // A listing of the most digits is some 170 KB: a few writes.
-  constexpr std::size_t kMostHeldBack = 64 * 1024;
-  pending_ += bytes;
-  if (pending_.size() >= kMostHeldBack) Flush();
+  if (pending_.Hold(bytes)) Flush();
 }
 
 void SystemStreams::Flush() {
-  if (pending_.empty()) return;
-  const bool written = WriteAll(STDOUT_FILENO, pending_);
-  pending_.clear();
-  if (!written) EndRun();
+  if (!pending_.Empty() && !pending_.WriteTo(STDOUT_FILENO)) EndRun();
 }
 
 ClockReading LocalClock() {
@@ -63,9 +56,10 @@ ClockReading LocalClock() {
 
 // The parts: on a terminal, its own keyboard (raw mode, escape sequences
 // decoded) and its screen; where standard input is no terminal the keys are
-// never read, and without any terminal, or on a plain one, nothing is drawn. What must be put
-// back at the end hooks into AtEndOfRun (console/end_of_run.h), which every
-// way out of the run reaches, and into the terminal guard's signal handlers.
+// never read, and without any terminal, or on a plain one, nothing is drawn.
+// What must be put back at the end hooks into AtEndOfRun
+// (console/end_of_run.h), which every way out of the run reaches, and into
+// the terminal guard's signal handlers.
 std::unique_ptr<Console> MakeSystemConsole() {
   // A reader of standard output that goes away shows up as a failed write,
   // which ends the run quietly, not as a signal.

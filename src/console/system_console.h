@@ -5,11 +5,11 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "console/console.h"
 #include "console/key_source.h"
 #include "console/standard_streams.h"
+#include "console/write_all.h"
 
 namespace tarnovik {
 
@@ -34,7 +34,7 @@ class SystemStreams final : public StandardStreams {
   bool stdinIsConsole_;
   bool stdoutIsConsole_;
   std::function<std::optional<std::uint8_t>()> readKeystroke_;
-  std::string pending_;
+  HeldOutput pending_;
 };
 
 // For a process whose standard input is no keyboard of ours (redirected, or

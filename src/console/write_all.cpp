@@ -27,4 +27,10 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+bool HeldOutput::WriteTo(int fd) {
+  const bool written = WriteAll(fd, bytes_);
+  bytes_.clear();
+  return written;
+}
+
 }  // namespace tarnovik

@@ -3,6 +3,7 @@
 // terminal.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tarnovik {
@@ -13,5 +14,25 @@ namespace tarnovik {
 bool WriteAll(int fd, const char* data, std::size_t size);
 
 inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
+// Output held back to go out in few large writes. Hold answers true once so
+// much has come together that it should go now, whatever the writer's
+// rhythm (a listing of the most digits is some 170 KB, a screen redrawn
+// some 20 KB).
+class HeldOutput {
+ public:
+  bool Hold(std::string_view bytes) {
+    bytes_ += bytes;
+    return bytes_.size() >= kMost;
+  }
+  // All of it to fd, or false once a write fails; held no longer either way.
+  bool WriteTo(int fd);
+  void Drop() { bytes_.clear(); }
+  bool Empty() const { return bytes_.empty(); }
+
+ private:
+  static constexpr std::size_t kMost = 64 * 1024;
+  std::string bytes_;
+};
 
 }  // namespace tarnovik

@@ -23,10 +23,8 @@ TEST_F(TerminalRunTest, ContinuedAfterAStopTheScreenIsDrawnAnew) {
   session.Settle(std::chrono::milliseconds(100));
   session.screen().Feed("\x1b[0m\x1b[2J\x1b[Hjob stopped");  // what a shell might leave
   session.Signal(SIGCONT);
-  // The redraw may come in more than one read: wait for its last cell too.
-  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) {
-    return Trimmed(s, 1) == kPrompt + "12" && s.Cell(25, 80).background == 1;
-  })) << Trimmed(screen, 1);
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return DrawnWith(s, 1, kPrompt + "12"); }))
+      << Trimmed(screen, 1);
   ExpectRed(screen, 25, 80);
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_EQ(screen.CursorColumn(), 20);

@@ -65,6 +65,13 @@ inline bool ExitedWithZero(std::optional<int> status) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
+// `row` shows `text`, and the whole 80 by 25 screen has been drawn: its last
+// cell, which a redraw paints last, is red. A redraw may come in more than
+// one read.
+inline bool DrawnWith(const VtermScreen& screen, int row, const std::string& text) {
+  return Trimmed(screen, row) == text && screen.Cell(25, 80).background == 1;
+}
+
 // The prompt on `row`, its cursor shown where the typing begins.
 inline bool PromptWaiting(const VtermScreen& screen, int row) {
   return Trimmed(screen, row) == "how many digits?" && screen.CursorVisible() && screen.CursorRow() == row &&

@@ -29,10 +29,7 @@ TEST_F(TerminalRunTest, SmallTerminalIsClippedAndARedrawFollowsTheResize) {
   EXPECT_EQ(screen.RowText(15), kCreditLine.substr(0, 40));
   EXPECT_EQ(Trimmed(screen, 20), "");
   session.Resize(25, 80);
-  // The redraw may come in more than one read: wait for its last cell too.
-  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) {
-    return Trimmed(s, 23) == kContinueLine && s.Cell(25, 80).background == 1;
-  }));
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return DrawnWith(s, 23, kContinueLine); }));
   EXPECT_EQ(Trimmed(screen, 11), kFormulaLine);
   EXPECT_EQ(Trimmed(screen, 19), kCreditLine);
   ExpectRed(screen, 25, 80);
@@ -150,9 +147,8 @@ TEST_F(TerminalJobTest, TerminalWithoutASizeGetsTheWholeScreen) {
   options.screenColumns = 80;
   PtyJob& job = Start(options);
   VtermScreen& screen = job.screen();
-  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) {
-    return Trimmed(s, 23) == kContinueLine && s.Cell(25, 80).background == 1;
-  })) << Trimmed(screen, 23);
+  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return DrawnWith(s, 23, kContinueLine); }))
+      << Trimmed(screen, 23);
   EXPECT_EQ(Trimmed(screen, 9), kTitleLine);
   ExpectRed(screen, 25, 80);
   job.Type("x60\r");

@@ -42,6 +42,12 @@ constinit HandlerState handlerState;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
+// The terminal's own settings back, if raw mode is in force. Async-signal-safe.
+void LeaveRaw() {
+  HandlerState& s = handlerState;
+  if (s.rawActive.exchange(false)) ::tcsetattr(s.settingsFd, TCSADRAIN, &s.saved);
+}
+
 // Async-signal-safe: write and tcsetattr only.
 void LeaveTerminal(bool fromHandler) {
   HandlerState& s = handlerState;
@@ -54,7 +60,7 @@ void LeaveTerminal(bool fromHandler) {
     const std::size_t size = FormatLeave(bytes, sizeof bytes, {packed / 2, packed % 2 == 1}, options);
     WriteAll(s.screenFd, bytes, size);
   }
-  if (s.rawActive.exchange(false)) ::tcsetattr(s.settingsFd, TCSADRAIN, &s.saved);
+  LeaveRaw();
   errno = savedErrno;
 }
 
@@ -200,7 +206,7 @@ std::optional<std::uint8_t> TerminalGuard::ReadKeystroke() {
     n = ::read(keyboardFd_, bytes, sizeof bytes);
   } while (n < 0 && errno == EINTR);
   handlerState.rawWanted = false;
-  if (handlerState.rawActive.exchange(false)) ::tcsetattr(settingsFd_, TCSADRAIN, &handlerState.saved);
+  LeaveRaw();
   if (n <= 0) return std::nullopt;
   return bytes[0];
 }
@@ -212,16 +218,9 @@ void TerminalGuard::ReadSize() {
     size_ = {ws.ws_row, ws.ws_col};
 }
 
-namespace {
-// Beyond this much held back the bytes go out at once, whatever the caller's
-// rhythm: a whole screen redrawn is some 20 KB.
-constexpr std::size_t kMostHeldBack = 64 * 1024;
-}  // namespace
-
 void TerminalGuard::Write(std::string_view bytes) {
   if (screenFd_ < 0 || gone_ || restored_) return;
-  pending_ += bytes;
-  if (pending_.size() >= kMostHeldBack) Flush();
+  if (pending_.Hold(bytes)) Flush();
 }
 
 void TerminalGuard::Flush() {
@@ -230,14 +229,12 @@ void TerminalGuard::Flush() {
 }
 
 bool TerminalGuard::WritePending() {
-  if (pending_.empty() || screenFd_ < 0 || gone_ || restored_) {
-    pending_.clear();
+  if (pending_.Empty() || screenFd_ < 0 || gone_ || restored_) {
+    pending_.Drop();
     return true;
   }
   handlerState.drawn = true;
-  const bool written = WriteAll(screenFd_, pending_);
-  pending_.clear();
-  if (written) return true;
+  if (pending_.WriteTo(screenFd_)) return true;
   gone_ = true;
   handlerState.drawn = false;
   return false;

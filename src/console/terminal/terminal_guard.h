@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/terminal/escape_sequences.h"
 #include "console/terminal/screen_painter.h"
+#include "console/write_all.h"
 
 namespace tarnovik {
 
@@ -84,7 +84,7 @@ class TerminalGuard {
   bool gone_ = false;
   bool restored_ = false;
   std::function<void()> repaint_;
-  std::string pending_;  // written to the screen on Flush
+  HeldOutput pending_;  // written to the screen on Flush
 };
 
 }  // namespace tarnovik
