@@ -6,6 +6,7 @@
 
 #include "pi/common/integers.h"
 #include "pi/common/thresholds.h"
+#include "pi/parallel/multiply.h"
 
 namespace tarnovik::engine {
 namespace {
@@ -24,7 +25,7 @@ struct Scratch {
 };
 
 void Descend(const mpz_class& f, std::size_t e, const mpz_class& c, std::size_t eChild, mpz_class& out,
-             Scratch& scratch) {
+             Scratch& scratch, Workers& workers, double threads) {
   constexpr std::size_t kLimbBits = GMP_NUMB_BITS;
   const std::size_t drop = e - eChild;
   const std::size_t bf = BitLength(f), bc = BitLength(c);
@@ -46,10 +47,7 @@ void Descend(const mpz_class& f, std::size_t e, const mpz_class& c, std::size_t 
   const std::size_t an = nc - shLimbs, bn = nf - sfLimbs;
   std::vector<mp_limb_t>& product = scratch.product;
   product.resize(an + bn + 1);
-  if (an >= bn)
-    mpn_mul(product.data(), cl, static_cast<mp_size_t>(an), fl, static_cast<mp_size_t>(bn));
-  else
-    mpn_mul(product.data(), fl, static_cast<mp_size_t>(bn), cl, static_cast<mp_size_t>(an));
+  MultiplyLimbs(product.data(), cl, an, fl, bn, workers, threads);
   product[an + bn] = 0;  // read by the shift below
   // Bits shift .. shift + eChild - 1 of the product.
   const std::size_t shift = drop - kLimbBits * (shLimbs + sfLimbs);
@@ -97,6 +95,12 @@ class Tree {
     std::size_t pBits = 0, mBits = 0;  // upper bounds on the bit lengths
     std::size_t e = 0;                 // precision of the node's fraction
   };
+
+  // The threads that would wait while one of a node's two products runs:
+  // the node's share of them all, halved between its products.
+  double IdleThreads(const Node& node) const {
+    return workers_.Threads() * static_cast<double>(node.hi - node.lo) / (2.0 * static_cast<double>(j_ + 1));
+  }
 
   bool IsFake(std::int64_t i) const { return i == j_; }
   std::size_t DivisorBits(std::int64_t i) const {
@@ -163,18 +167,18 @@ class Tree {
     workers_.Invoke(big,
         [&] {
           if (needP) {
-            node.p = node.left->p * node.right->p;
+            Multiply(node.p, node.left->p, node.right->p, workers_, IdleThreads(node));
           } else {
             mpz_class right = node.right->p;
             std::size_t rightShift = 0;
             Cut(right, rightShift, keep);
-            node.p = node.left->p * right;
+            Multiply(node.p, node.left->p, right, workers_, IdleThreads(node));
             node.pShift = node.left->pShift + rightShift;
             Cut(node.p, node.pShift, keep);
           }
         },
         [&] {
-          if (needM) node.m = node.left->m * node.right->m;
+          if (needM) Multiply(node.m, node.left->m, node.right->m, workers_, IdleThreads(node));
         });
   }
 
@@ -234,8 +238,8 @@ class Tree {
     mpz_class fl, fr;
     Scratch sl, sr;
     const bool big = node.hi - node.lo >= kParallelPasses;
-    workers_.Invoke(big, [&] { Descend(f, node.e, node.right->p, node.left->e, fl, sl); },
-        [&] { Descend(f, node.e, node.left->m, node.right->e, fr, sr); });
+    workers_.Invoke(big, [&] { Descend(f, node.e, node.right->p, node.left->e, fl, sl, workers_, IdleThreads(node)); },
+        [&] { Descend(f, node.e, node.left->m, node.right->e, fr, sr, workers_, IdleThreads(node)); });
     // The children's own products served only as multipliers here.
     for (Node* child : {node.left.get(), node.right.get()}) {
       child->p = mpz_class();
@@ -262,7 +266,7 @@ class Tree {
     Scratch scratch;
     for (std::int64_t i = node.lo; i < node.hi; ++i) {
       mpz_mul(c.get_mpz_t(), mPrefix.get_mpz_t(), suffix[static_cast<std::size_t>(i - node.lo)].get_mpz_t());
-      Descend(f, node.e, c, WantedBits(i), fi, scratch);
+      Descend(f, node.e, c, WantedBits(i), fi, scratch, workers_, 0);
       if (IsFake(i))
         out.lastTermTimes2To34 = ToWord128(fi);
       else

@@ -29,6 +29,9 @@ inline constexpr int kMaxWorkingThreads = 8;
 inline constexpr std::int64_t kParallelPasses = 4096;       // Euler and residue trees
 inline constexpr std::int64_t kParallelDirectTerms = 2048;  // direct phase splitting
 inline constexpr std::int64_t kParallelSeriesTerms = 4096;  // Chudnovsky splitting
+// Products whose shorter factor has this many limbs or more are split
+// across threads.
+inline constexpr std::size_t kParallelProductLimbs = 2000;
 // The Euler chain builds the next tree beside its left half only for terms
 // longer than this.
 inline constexpr std::size_t kParallelChainBits = 20000;

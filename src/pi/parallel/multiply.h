@@ -1,0 +1,27 @@
+#pragma once
+// Products too large for one thread to be quick: GMP multiplies on the
+// calling thread only, and at the top of the engines' trees a few such
+// products stand between the threads and the rest of the work. Splitting
+// one Karatsuba step across threads makes the three half products run side
+// by side, for about a fifth more work in all. The product is exact either
+// way: no result depends on the number of threads.
+
+#include <gmp.h>
+#include <gmpxx.h>
+
+#include <cstddef>
+
+#include "pi/parallel/workers.h"
+
+namespace tarnovik::engine {
+
+// {out, an + bn} = {a, an} * {b, bn}, an, bn >= 1; out overlaps neither.
+// threads: how many of the workers' threads would otherwise wait while this
+// product runs; with fewer than 2 it runs on the calling thread.
+void MultiplyLimbs(mp_limb_t* out, const mp_limb_t* a, std::size_t an, const mp_limb_t* b, std::size_t bn,
+                   Workers& workers, double threads);
+
+// out = a * b; out may be a or b.
+void Multiply(mpz_class& out, const mpz_class& a, const mpz_class& b, Workers& workers, double threads);
+
+}  // namespace tarnovik::engine
