@@ -136,8 +136,8 @@ class Tree {
       return node;
     }
     const std::int64_t mid = lo + (hi - lo) / 2;
-    node->left = Build(lo, mid);
-    node->right = Build(mid, hi);
+    workers_.Invoke(hi - lo >= kParallelPasses, [&] { node->left = Build(lo, mid); },
+                    [&] { node->right = Build(mid, hi); });
     node->pBits = node->left->pBits + node->right->pBits;
     node->mBits = node->left->mBits + node->right->mBits;
     node->e = std::max(node->left->e + node->right->pBits, node->right->e + node->left->mBits) + 2;
