@@ -7,9 +7,8 @@
 // halves refer to outlive them.
 //
 // The library behind it is a build choice (TARNOVIK_PARALLEL): oneTBB's task
-// arena and parallel_invoke; a pool of std::threads owned by the Workers
-// object, for targets without oneTBB but with threads; or plain calls on the
-// calling thread.
+// arena and parallel_invoke; std::async futures, for targets without oneTBB
+// but with threads; or plain calls on the calling thread.
 
 #include <algorithm>
 #include <cstdint>
@@ -22,11 +21,8 @@
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
 #elif defined(TARNOVIK_PARALLEL_STD)
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <atomic>
+#include <future>
 #elif !defined(TARNOVIK_PARALLEL_SERIAL)
 #error "TARNOVIK_PARALLEL_TBB, TARNOVIK_PARALLEL_STD or TARNOVIK_PARALLEL_SERIAL must be defined"
 #endif
@@ -43,19 +39,11 @@ class Workers {
       : threads_(std::clamp(threads, 1, kMaxWorkingThreads))
 #if defined(TARNOVIK_PARALLEL_TBB)
         , arena_(threads_)
+#elif defined(TARNOVIK_PARALLEL_STD)
+        , spare_(threads_ - 1)
 #endif
   {
   }
-#if defined(TARNOVIK_PARALLEL_STD)
-  ~Workers() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : pool_) thread.join();
-  }
-#endif
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
@@ -84,23 +72,22 @@ class Workers {
 #if defined(TARNOVIK_PARALLEL_TBB)
     tbb::parallel_invoke(std::forward<First>(first), std::forward<Second>(second));
 #elif defined(TARNOVIK_PARALLEL_STD)
-    auto runFirst = [&first] { first(); };
-    Task task;
-    task.run = [](void* work) { (*static_cast<decltype(runFirst)*>(work))(); };
-    task.work = &runFirst;
-    if (!Hand(task)) {
+    if (!TakeThread()) {
       first();
       second();
       return;
     }
+    std::future<void> other = std::async(std::launch::async, [&] {
+      const ReturnThread returned{spare_};
+      first();
+    });
     try {
       second();
     } catch (...) {
-      Wait(task);  // first still refers to this frame
+      other.wait();  // first still refers to this frame
       throw;
     }
-    Wait(task);
-    if (task.error) std::rethrow_exception(task.error);
+    other.get();
 #else
     first();
     second();
@@ -136,68 +123,19 @@ class Workers {
 #if defined(TARNOVIK_PARALLEL_TBB)
   tbb::task_arena arena_;
 #elif defined(TARNOVIK_PARALLEL_STD)
-  // A thread for every split would start and end a hundred times an
-  // evaluation, and where threads are dear (WebAssembly in a browser starts
-  // each through the page's own thread) that shows: the threads start as
-  // splits first need them, at most threads_ - 1, and then serve one half
-  // after another until the Workers object goes.
-  struct Task {
-    void (*run)(void*) = nullptr;
-    void* work = nullptr;
-    std::exception_ptr error;  // written by the pool thread before done
-    bool done = false;         // under mutex_
-    std::condition_variable finished;
+  // Threads that may still be started: each Invoke that hands a half to a
+  // thread of its own takes one for as long as the half runs.
+  bool TakeThread() {
+    int spare = spare_.load();
+    while (spare > 0)
+      if (spare_.compare_exchange_weak(spare, spare - 1)) return true;
+    return false;
+  }
+  struct ReturnThread {
+    std::atomic<int>& spare;
+    ~ReturnThread() { spare.fetch_add(1); }
   };
-
-  // Gives task to a thread that has nothing to do, or to a new one while
-  // fewer than threads_ - 1 run; false when all are busy.
-  bool Hand(Task& task) {
-    const std::lock_guard lock(mutex_);
-    if (idle_ > 0) {
-      --idle_;
-      queue_.push_back(&task);
-      wake_.notify_one();
-      return true;
-    }
-    if (static_cast<int>(pool_.size()) == threads_ - 1) return false;
-    pool_.emplace_back([this] { Serve(); });
-    queue_.push_back(&task);
-    return true;
-  }
-
-  void Wait(Task& task) {
-    std::unique_lock lock(mutex_);
-    task.finished.wait(lock, [&] { return task.done; });
-  }
-
-  // A pool thread: each task queued was handed to a thread that was idle or
-  // new, so none waits for a thread that never comes.
-  void Serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      Task& task = *queue_.back();
-      queue_.pop_back();
-      lock.unlock();
-      try {
-        task.run(task.work);
-      } catch (...) {
-        task.error = std::current_exception();
-      }
-      lock.lock();
-      task.done = true;
-      task.finished.notify_one();  // under the lock: the task's frame may go once done is seen
-      ++idle_;
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<Task*> queue_;  // handed out, not yet taken
-  int idle_ = 0;              // threads waiting for a task, less those already handed one
-  bool stop_ = false;
-  std::vector<std::thread> pool_;
+  std::atomic<int> spare_;
 #endif
 };
 
