@@ -36,6 +36,12 @@ constexpr unsigned long kB = 545140134;
 // needP: whether the caller uses P of this run; the top and the right edge do not.
 void Split(std::int64_t a, std::int64_t b, bool needP, Workers& workers, Run& out) {
   if (b - a == 1) {
+    // p < 2^49, q < 2^96 and t < 2^93, with room for the limb the _ui
+    // products ask for beyond the value: the leaf grows without
+    // reallocating.
+    mpz_realloc2(out.p.get_mpz_t(), 64 + GMP_NUMB_BITS);
+    mpz_realloc2(out.q.get_mpz_t(), 96 + GMP_NUMB_BITS);
+    mpz_realloc2(out.t.get_mpz_t(), 96 + GMP_NUMB_BITS);
     if (a == 0) {
       out.p = 1;
       out.q = 1;

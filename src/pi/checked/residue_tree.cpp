@@ -152,6 +152,10 @@ class Tree {
   // here, beside the rest of the tree, rather than after it.
   void Products(Node& node, bool needP, bool needM, std::size_t keep) {
     if (!node.left) {
+      // Room for the whole product and the limb mpz_mul_ui asks for beyond
+      // it, so that the products grow without reallocating.
+      mpz_realloc2(node.p.get_mpz_t(), node.pBits + GMP_NUMB_BITS);
+      mpz_realloc2(node.m.get_mpz_t(), node.mBits + GMP_NUMB_BITS);
       node.p = 1;
       node.m = 1;
       for (std::int64_t i = node.lo; i < node.hi; ++i) {
