@@ -1,10 +1,10 @@
 #pragma once
 // Products too large for one thread to be quick: GMP multiplies on the
-// calling thread only, and at the top of the engines' trees a few such
-// products stand between the threads and the rest of the work. Splitting
-// one Karatsuba step across threads makes the three half products run side
-// by side, for about a fifth more work in all. The product is exact either
-// way: no result depends on the number of threads.
+// calling thread only, and at the top of the residue tree a few such
+// products keep the other threads waiting. One Karatsuba step splits a
+// product into three half products that run side by side, for a fifth or so
+// more work on that product. The product is exact either way: no result
+// depends on the number of threads.
 
 #include <gmp.h>
 #include <gmpxx.h>
