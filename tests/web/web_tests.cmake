@@ -75,3 +75,8 @@ tarnovik_web_test(web_pi_tests
 tarnovik_web_test(web_engine_equality_tests
   SOURCES ${tests}/pi/engine/equality_test.cpp
   LIBRARIES tarnovik_test_pi)
+
+# Products split across threads, with 32-bit limbs and threads of std::async.
+tarnovik_web_test(web_engine_multiply_tests
+  SOURCES ${tests}/pi/engine/multiply_test.cpp
+  LIBRARIES tarnovik_test_pi)

@@ -107,6 +107,9 @@ int ThreadsOfThisProcess() {
 // work; one large enough does. Each in a fresh process, with no threads
 // left over from other tests.
 TEST(WorkersDeathTest, SmallCountsStartNoThreads) {
+#if !defined(TARNOVIK_PARALLEL_TBB)
+  GTEST_SKIP() << "only oneTBB's workers outlive the evaluation, so that a count after it shows whether any started";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& [digits, wantOne] : {std::pair{1000, true}, std::pair{131051, false}}) {
     EXPECT_EXIT(
