@@ -33,35 +33,51 @@ struct Run {
 constexpr unsigned long kA = 13591409;
 constexpr unsigned long kB = 545140134;
 
-// needP: whether the caller uses P of this run; the top and the right edge do not.
-void Split(std::int64_t a, std::int64_t b, bool needP, Workers& workers, Run& out) {
-  if (b - a == 1) {
-    // p < 2^49, q < 2^96 and t < 2^93, with room for the limb the _ui
-    // products ask for beyond the value: the leaf grows without
-    // reallocating.
-    mpz_realloc2(out.p.get_mpz_t(), 64 + GMP_NUMB_BITS);
-    mpz_realloc2(out.q.get_mpz_t(), 96 + GMP_NUMB_BITS);
-    mpz_realloc2(out.t.get_mpz_t(), 96 + GMP_NUMB_BITS);
-    if (a == 0) {
-      out.p = 1;
-      out.q = 1;
-    } else {
-      const auto k = static_cast<unsigned long>(a);
-      out.p = 6 * k - 5;
+// A run of a few terms, one term at a time: [a, k) joined with the single
+// term k, whose p, q and t are p(k), q(k) and a(k) p(k) with
+// a(k) = 13591409 + 545140134 k, gives P p(k), Q q(k) and
+// T q(k) + (-1)^k P p(k) a(k): the integers the splitting gives, as joining
+// runs is associative. Room is made at once for the whole run (p(k) < 2^49,
+// q(k) < 2^96, a(k) < 2^44), so that the values do not grow a limb at a time.
+void Leaf(std::int64_t a, std::int64_t b, Run& out) {
+  const auto terms = static_cast<mp_bitcnt_t>(b - a);
+  mpz_realloc2(out.p.get_mpz_t(), 49 * terms + GMP_NUMB_BITS);
+  mpz_realloc2(out.q.get_mpz_t(), 96 * terms + GMP_NUMB_BITS);
+  mpz_realloc2(out.t.get_mpz_t(), (96 + 49) * terms + 64 + GMP_NUMB_BITS);
+  mpz_class term;
+  mpz_realloc2(term.get_mpz_t(), 49 * terms + 64 + GMP_NUMB_BITS);
+  out.p = 1;
+  out.q = 1;
+  out.t = 0;
+  for (std::int64_t j = a; j < b; ++j) {
+    const auto k = static_cast<unsigned long>(j);
+    if (k > 0) {
+      out.p *= 6 * k - 5;
       out.p *= 2 * k - 1;
       out.p *= 6 * k - 1;
-      out.q = k;
-      out.q *= k;
-      out.q *= k;
-      out.q *= 13687875ul;
-      out.q *= 24389ul;
-      mpz_mul_2exp(out.q.get_mpz_t(), out.q.get_mpz_t(), 15);
+      for (mpz_class* x : {&out.q, &out.t}) {
+        *x *= k;
+        *x *= k;
+        *x *= k;
+        *x *= 13687875ul;
+        *x *= 24389ul;
+        mpz_mul_2exp(x->get_mpz_t(), x->get_mpz_t(), 15);
+      }
     }
-    out.t = kB;
-    out.t *= static_cast<unsigned long>(a);
-    out.t += kA;
-    out.t *= out.p;
-    if (a % 2 == 1) out.t = -out.t;
+    term = out.p * k;
+    term *= kB;
+    mpz_addmul_ui(term.get_mpz_t(), out.p.get_mpz_t(), kA);
+    if (k % 2 == 1)
+      out.t -= term;
+    else
+      out.t += term;
+  }
+}
+
+// needP: whether the caller uses P of this run; the top and the right edge do not.
+void Split(std::int64_t a, std::int64_t b, bool needP, Workers& workers, Run& out) {
+  if (b - a <= kSeriesLeafTerms) {
+    Leaf(a, b, out);
     return;
   }
   const std::int64_t mid = a + (b - a) / 2;

@@ -12,6 +12,8 @@ namespace tarnovik::engine {
 // the direct phase's binary splitting.
 inline constexpr std::int64_t kTreeLeafPasses = 32;
 inline constexpr std::int64_t kDirectLeafTerms = 64;
+// Leaves of the Chudnovsky series' splitting.
+inline constexpr std::int64_t kSeriesLeafTerms = 8;
 
 // The direct phase is cut into independent blocks of at least this many terms.
 inline constexpr std::int64_t kDirectBlockTerms = 1024;
