@@ -10,7 +10,7 @@
 #include "pi/common/checks.h"
 #include "pi/common/gmp_memory.h"
 #include "pi/common/integers.h"
-#include "pi/common/limbs.h"
+#include "pi/conversion/limbs.h"
 #include "pi/common/thresholds.h"
 #include "pi/parallel/workers.h"
 #include "pi/passes/scan.h"
@@ -141,7 +141,7 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   mpz_mul_2exp(scaledSum.get_mpz_t(), sum.get_mpz_t(), 64);
   const mpz_class distance = abs(v - scaledSum);
   Check(!options.failChecks && distance <= FromUint64(tolerance), "sum beyond its bound");
-  return OutcomeOf(sum, shape, tail.passes, tail.lastTerm);
+  return OutcomeOf(sum, shape, tail.passes, tail.lastTerm, workers);
 }
 
 }  // namespace tarnovik::engine

@@ -14,6 +14,8 @@ inline constexpr std::int64_t kTreeLeafPasses = 32;
 inline constexpr std::int64_t kDirectLeafTerms = 64;
 // Leaves of the Chudnovsky series' splitting.
 inline constexpr std::int64_t kSeriesLeafTerms = 8;
+// Base-10000 limbs converted by GMP at once; the rest is split in halves.
+inline constexpr std::size_t kConversionLeafLimbs = 1024;
 
 // The direct phase is cut into independent blocks of at least this many terms.
 inline constexpr std::int64_t kDirectBlockTerms = 1024;
@@ -31,6 +33,7 @@ inline constexpr int kMaxWorkingThreads = 8;
 inline constexpr std::int64_t kParallelPasses = 4096;       // Euler and residue trees
 inline constexpr std::int64_t kParallelDirectTerms = 2048;  // direct phase splitting
 inline constexpr std::int64_t kParallelSeriesTerms = 4096;  // Chudnovsky splitting
+inline constexpr std::size_t kParallelConversionLimbs = 4096;  // conversion into base 10000
 // Products whose shorter factor has this many limbs or more are split
 // across threads.
 inline constexpr std::size_t kParallelProductLimbs = 2000;

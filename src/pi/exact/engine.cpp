@@ -5,7 +5,7 @@
 #include "pi/common/checks.h"
 #include "pi/common/gmp_memory.h"
 #include "pi/common/integers.h"
-#include "pi/common/limbs.h"
+#include "pi/conversion/limbs.h"
 #include "pi/common/thresholds.h"
 #include "pi/exact/direct_phase.h"
 #include "pi/exact/euler_chain.h"
@@ -86,7 +86,7 @@ SeriesOutcome EvaluateExact(std::int32_t top, std::int32_t terms, const ExactOpt
     sum += euler.sum;
   else
     sum -= euler.sum;
-  return OutcomeOf(sum, shape, euler.passes, euler.lastTerm);
+  return OutcomeOf(sum, shape, euler.passes, euler.lastTerm, workers);
 }
 
 }  // namespace tarnovik::engine

@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "pi/common/integers.h"
 #include "pi/common/gmp_memory.h"
-#include "pi/common/limbs.h"
+#include "pi/common/integers.h"
 #include "pi/common/small_modulus.h"
 #include "pi/common/word128.h"
+#include "pi/conversion/limbs.h"
 #include "pi/exact/direct_phase.h"
 #include "pi/exact/euler_chain.h"
 #include "pi/exact/engine.h"
@@ -23,6 +24,7 @@
 #include "pi/sizing.h"
 #include "support/pi/engine_match.h"
 #include "support/pi/step_by_step.h"
+#include "support/random_seed.h"
 
 // Under AddressSanitizer, an allocation that cannot be had must come back as
 // null, as it does without it, for the out-of-memory test below.
@@ -156,14 +158,42 @@ TEST(ResidueTest, FixedQuotientsModuloSmallDivisors) {
 }
 
 TEST(LimbsTest, FourTimesSumModuloTheTop) {
+  Workers workers(1);
   // 4 * 2500.0001 = 10000.0004: the carry out of limb 1 is dropped.
   mpz_class sum(25000001);
-  EXPECT_EQ(LimbsOfFourTimes(sum, 2), (std::vector<std::int16_t>{0, 4}));
+  EXPECT_EQ(LimbsOfFourTimes(sum, 2, workers), (std::vector<std::int16_t>{0, 4}));
   mpz_class small(7);
-  EXPECT_EQ(LimbsOfFourTimes(small, 3), (std::vector<std::int16_t>{0, 0, 28}));
+  EXPECT_EQ(LimbsOfFourTimes(small, 3, workers), (std::vector<std::int16_t>{0, 0, 28}));
   mpz_class big;
   mpz_set_str(big.get_mpz_t(), "78539816339744830961", 10);
-  EXPECT_EQ(LimbsOfFourTimes(big, 6), (std::vector<std::int16_t>{3, 1415, 9265, 3589, 7932, 3844}));
+  EXPECT_EQ(LimbsOfFourTimes(big, 6, workers), (std::vector<std::int16_t>{3, 1415, 9265, 3589, 7932, 3844}));
+}
+
+// Large values are converted by halves: every limb where the halves meet,
+// runs of zero and of 9999 limbs across them, and the largest top.
+TEST(LimbsTest, ConversionByHalvesEqualsOneConversion) {
+  std::mt19937_64 random(testing::TestSeed());
+  gmp_randclass gmpRandom(gmp_randinit_default);
+  gmpRandom.seed(static_cast<unsigned long>(random() >> 40));
+  for (const std::int32_t top : {1024, 1025, 2048, 2049, 3001, 32766}) {
+    const mpz_class limit = PowerOfBase(top);
+    const mpz_class values[] = {
+        gmpRandom.get_z_range(limit), limit - 1, PowerOfBase(top - 1), PowerOfBase(top / 2) - 1,
+        PowerOfBase(top - 1) * 7 + PowerOfBase(top / 3), mpz_class(0)};
+    for (const mpz_class& x : values) {
+      // 4 * sum = x: sum = x / 4 for a multiple of 4.
+      const mpz_class sum = x / 4;
+      const mpz_class fourTimes = sum * 4;
+      std::string digits = fourTimes == 0 ? std::string() : fourTimes.get_str(10);
+      digits.insert(0, 4 * static_cast<std::size_t>(top) - digits.size(), '0');
+      std::vector<std::int16_t> want(static_cast<std::size_t>(top));
+      for (std::size_t j = 0; j < want.size(); ++j) want[j] = static_cast<std::int16_t>(std::stoi(digits.substr(4 * j, 4)));
+      for (int threads : {1, 4}) {
+        Workers workers(threads);
+        EXPECT_EQ(LimbsOfFourTimes(sum, top, workers), want) << top << " limbs, " << threads << " threads";
+      }
+    }
+  }
 }
 
 // Where the scan's comparisons come closest. A margin far wider than the

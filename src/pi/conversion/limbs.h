@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "pi/common/series_shape.h"
+#include "pi/parallel/workers.h"
 
 namespace tarnovik::engine {
 
 // Limbs 1 to top of 4 * sum, that is the base-10000 digits of
 // (4 * sum) mod B^top, most significant first, as the final MultiplyLong
-// leaves them (the carry out of limb 1 dropped).
-std::vector<std::int16_t> LimbsOfFourTimes(const mpz_class& sum, std::int32_t top);
+// leaves them (the carry out of limb 1 dropped). Large values are converted
+// by halves on the workers' threads.
+std::vector<std::int16_t> LimbsOfFourTimes(const mpz_class& sum, std::int32_t top, Workers& workers);
 
 // What an engine hands back once it has Sum and the Euler loop's pass count
 // and last term.
 SeriesOutcome OutcomeOf(const mpz_class& sum, const SeriesShape& shape, std::int64_t passes,
-                        std::uint64_t lastTerm);
+                        std::uint64_t lastTerm, Workers& workers);
 
 }  // namespace tarnovik::engine
