@@ -1,7 +1,6 @@
 #include "pi/conversion/limbs.h"
 
 #include <string>
-#include <utility>
 
 #include "pi/common/integers.h"
 #include "pi/common/thresholds.h"
@@ -9,9 +8,9 @@
 namespace tarnovik::engine {
 namespace {
 
-// Base-10000 digits of a value below B^n, by halves: the value is
-// split at B^h, h the largest power of two below n, into its top n - h and
-// its low h digits, each converted on its own thread. The divisors are the
+// Base-10000 digits of a value below B^n, by halves: the value is split at
+// B^h, h the largest power of two below n, into its top n - h and its low h
+// digits, and the two are converted side by side. The divisors are the
 // powers B^(2^k), each the square of the one before.
 class Conversion {
  public:
