@@ -17,6 +17,7 @@
 #include "pi/common/thresholds.h"
 
 #if defined(TARNOVIK_PARALLEL_TBB)
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
@@ -32,11 +33,11 @@ namespace tarnovik::engine {
 class Workers {
  public:
   // threads: how many may work at once, the caller's own included, up to
-  // kMaxWorkingThreads; with 1 everything runs on the calling thread.
-  // Threads start only when work is handed out, so an evaluation too small
-  // to split starts none.
+  // kMaxWorkingThreads and the processors this process may run on; with 1
+  // everything runs on the calling thread. Threads start only when work is
+  // handed out, so an evaluation too small to split starts none.
   explicit Workers(int threads)
-      : threads_(std::clamp(threads, 1, kMaxWorkingThreads))
+      : threads_(std::clamp(threads, 1, MostThreads()))
 #if defined(TARNOVIK_PARALLEL_TBB)
         , arena_(threads_)
 #elif defined(TARNOVIK_PARALLEL_STD)
@@ -48,6 +49,17 @@ class Workers {
   Workers& operator=(const Workers&) = delete;
 
   int Threads() const { return threads_; }
+
+  // oneTBB counts the processors of the process's affinity mask, which
+  // std::thread::hardware_concurrency does not, and refuses an arena wider
+  // than that with a warning on standard error: on the user's screen.
+  static int MostThreads() {
+#if defined(TARNOVIK_PARALLEL_TBB)
+    return std::clamp(tbb::info::default_concurrency(), 1, kMaxWorkingThreads);
+#else
+    return kMaxWorkingThreads;
+#endif
+  }
 
   // Runs work with these threads; Invoke and For inside it share them.
   template <typename Work>

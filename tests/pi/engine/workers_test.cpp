@@ -3,11 +3,14 @@
 // any thread reaches the caller once no work that shares its frames runs.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -129,7 +132,8 @@ TEST(WorkersDeathTest, SmallCountsStartNoThreads) {
 // kMaxWorkingThreads, the caller's own included.
 TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EQ(Workers(4 * kMaxWorkingThreads).Threads(), kMaxWorkingThreads);
+  EXPECT_LE(Workers::MostThreads(), kMaxWorkingThreads);
+  EXPECT_EQ(Workers(4 * kMaxWorkingThreads).Threads(), Workers::MostThreads());
   EXPECT_EXIT(
       {
         const Sizes sizes = ComputeSizes(131051).sizes;
@@ -139,6 +143,39 @@ TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
         std::_Exit(ThreadsOfThisProcess() <= kMaxWorkingThreads ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// At most two of the processors this process may run on, then an
+// evaluation that asks for many more threads: the exit status says whether
+// it wrote nothing on standard error and kept to the processors it has.
+[[noreturn]] void EvaluateOnTwoProcessors() {
+  cpu_set_t allowed;
+  cpu_set_t two;
+  CPU_ZERO(&allowed);
+  CPU_ZERO(&two);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) std::_Exit(2);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  if (sched_setaffinity(0, sizeof two, &two) != 0) std::_Exit(2);
+  std::FILE* errors = std::tmpfile();
+  if (errors == nullptr || dup2(fileno(errors), 2) < 0) std::_Exit(2);
+  const Sizes sizes = ComputeSizes(20000).sizes;
+  Options options;
+  options.threads = 4 * kMaxWorkingThreads;
+  Evaluate(sizes.TopLimb, sizes.Terms, options);
+  const bool quiet = lseek(2, 0, SEEK_END) == 0;
+  std::_Exit(quiet && ThreadsOfThisProcess() <= CPU_COUNT(&two) ? 0 : 1);
+}
+
+// A process allowed fewer processors than it asks threads for (taskset,
+// a container's cpuset) gets no more threads than it may run, and nothing
+// on standard error, which is the user's screen.
+TEST(WorkersDeathTest, ANarrowAffinityMaskIsHeldToQuietly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EvaluateOnTwoProcessors(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
