@@ -12,12 +12,16 @@
 #include <sstream>
 #include <string>
 
-#include "install/run_command.h"
 #include "install/temporary_directory.h"
 #include "support/dialogue/transcripts.h"
+#include "support/process/run_command.h"
 
 namespace tarnovik::install {
 namespace {
+
+using testing::CommandResult;
+using testing::Describe;
+using testing::RunCommand;
 
 namespace fs = std::filesystem;
 
@@ -44,7 +48,7 @@ std::set<std::string> FilesUnder(const fs::path& root) {
 CommandResult Install(const fs::path& destdir, const std::string& prefix, const std::string& component = {}) {
   std::vector<std::string> argv = {TARNOVIK_CMAKE_COMMAND, "--install", TARNOVIK_BUILD_DIR, "--prefix", prefix};
   if (!component.empty()) argv.insert(argv.end(), {"--component", component});
-  return RunCommand(argv, {}, {"DESTDIR=" + destdir.string()});
+  return RunCommand(argv, {}, {.environment = {"DESTDIR=" + destdir.string()}});
 }
 
 class PlainInstall : public ::testing::TestWithParam<const char*> {};

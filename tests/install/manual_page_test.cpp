@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "install/run_command.h"
+#include "support/process/run_command.h"
 
 namespace tarnovik::install {
 namespace {
+
+using testing::CommandResult;
+using testing::Describe;
+using testing::RunCommand;
 
 const std::filesystem::path kPage = std::filesystem::path(TARNOVIK_SOURCE_DIR) / "doc/tarnovik.1";
 
@@ -40,7 +44,7 @@ TEST(ManualPage, RendersWithoutWarning) {
     std::vector<std::string> argv = {"man"};
     argv.insert(argv.end(), rendering.options.begin(), rendering.options.end());
     argv.push_back(kPage.string());
-    const CommandResult shown = RunCommand(argv, {}, rendering.environment);
+    const CommandResult shown = RunCommand(argv, {}, {.environment = rendering.environment});
     EXPECT_EQ(shown.status, 0) << rendering.name << ": " << Describe(shown)
                                << "\n(man comes with the packages man-db and groff-base)";
     EXPECT_EQ(shown.errors, "") << rendering.name;
