@@ -63,39 +63,36 @@ TEST_F(TerminalRunTest, SixtyDigitsAndTheTerminalLeftAsFound) {
 TEST_F(TerminalRunTest, EditingThroughEscapeSequences) {
   PtySession& session = StartAtEntry();
   const VtermScreen& screen = session.screen();
-  auto expectLine = [&](const std::string& text, int column, int shape, const char* after) {
-    ASSERT_TRUE(session.WaitFor([&](const VtermScreen& s) {
-      return Trimmed(s, 1) == kPrompt + text && s.CursorColumn() == column && s.CursorShape() == shape;
-    })) << after << ": \"" << Trimmed(screen, 1) << "\" cursor at " << screen.CursorColumn();
-    EXPECT_TRUE(screen.CursorVisible()) << after;
-  };
   constexpr int underline = VTERM_PROP_CURSORSHAPE_UNDERLINE, block = VTERM_PROP_CURSORSHAPE_BLOCK;
-  session.Type("1234");
-  expectLine("1234", 22, underline, "typing");
-  session.Type(kLeft + kLeft);
-  expectLine("1234", 20, underline, "Left Left");
-  session.Type(kInsert);
-  expectLine("1234", 20, block, "Ins");
-  session.Type("9");
-  expectLine("12934", 21, block, "9 inserted");
-  session.Type(kHome);
-  expectLine("12934", 18, underline, "Home");
-  session.Type(kDelete);
-  expectLine("2934", 18, underline, "Del");
-  session.Type(kEnd);
-  expectLine("2934", 22, underline, "End");
-  session.Type(" 56");
-  expectLine("2934 56", 25, underline, "blank and digits");
-  session.Type(kCtrlLeft);
-  expectLine("2934 56", 23, underline, "Ctrl+Left");
-  session.Type(kCtrlLeft);
-  expectLine("2934 56", 18, underline, "Ctrl+Left again");
-  session.Type(kCtrlRight);
-  expectLine("2934 56", 23, underline, "Ctrl+Right");
-  session.Type("\xc3\xa4");  // a UTF-8 letter over the 5
-  expectLine("2934 \xc3\xa4" "6", 24, underline, "the letter ä");
-  session.Type(kRight + kRight);  // Right at the end appends a blank
-  expectLine("2934 \xc3\xa4" "6", 26, underline, "Right Right");
+  struct Step {
+    std::string keys;
+    std::string line;  // the entry after the keys
+    int column;
+    int shape;
+    const char* what;
+  };
+  const Step steps[] = {
+      {"1234", "1234", 22, underline, "typing"},
+      {kLeft + kLeft, "1234", 20, underline, "Left Left"},
+      {kInsert, "1234", 20, block, "Ins"},
+      {"9", "12934", 21, block, "9 inserted"},
+      {kHome, "12934", 18, underline, "Home"},
+      {kDelete, "2934", 18, underline, "Del"},
+      {kEnd, "2934", 22, underline, "End"},
+      {" 56", "2934 56", 25, underline, "blank and digits"},
+      {kCtrlLeft, "2934 56", 23, underline, "Ctrl+Left"},
+      {kCtrlLeft, "2934 56", 18, underline, "Ctrl+Left again"},
+      {kCtrlRight, "2934 56", 23, underline, "Ctrl+Right"},
+      {"\xc3\xa4", "2934 \xc3\xa4" "6", 24, underline, "the letter ä over the 5, in UTF-8"},
+      {kRight + kRight, "2934 \xc3\xa4" "6", 26, underline, "Right Right: at the end it appends a blank"},
+  };
+  for (const Step& step : steps) {
+    session.Type(step.keys);
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen& s) {
+      return Trimmed(s, 1) == kPrompt + step.line && s.CursorColumn() == step.column && s.CursorShape() == step.shape;
+    })) << step.what << ": \"" << Trimmed(screen, 1) << "\" cursor at " << screen.CursorColumn();
+    EXPECT_TRUE(screen.CursorVisible()) << step.what;
+  }
   EXPECT_EQ(screen.Bells(), 0);
   session.Type("\r");
   ASSERT_TRUE(session.WaitForRow(4, kPrompt));
