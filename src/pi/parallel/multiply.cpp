@@ -21,6 +21,11 @@ void SumOfHalves(mp_limb_t* s, const mp_limb_t* x, std::size_t xn, std::size_t h
                 : (std::copy_n(x, h, s), mp_limb_t{0});
 }
 
+// Whether a product whose shorter factor has that many limbs is split.
+bool Splits(std::size_t shorter, const Workers& workers, double threads) {
+  return threads >= 2 && workers.Threads() > 1 && shorter >= kParallelProductLimbs;
+}
+
 }  // namespace
 
 void MultiplyLimbs(mp_limb_t* out, const mp_limb_t* a, std::size_t an, const mp_limb_t* b, std::size_t bn,
@@ -29,7 +34,7 @@ void MultiplyLimbs(mp_limb_t* out, const mp_limb_t* a, std::size_t an, const mp_
     std::swap(a, b);
     std::swap(an, bn);
   }
-  if (threads < 2 || workers.Threads() == 1 || bn < kParallelProductLimbs) {
+  if (!Splits(bn, workers, threads)) {
     mpn_mul(out, a, static_cast<mp_size_t>(an), b, static_cast<mp_size_t>(bn));
     return;
   }
@@ -67,7 +72,7 @@ void MultiplyLimbs(mp_limb_t* out, const mp_limb_t* a, std::size_t an, const mp_
 
 void Multiply(mpz_class& out, const mpz_class& a, const mpz_class& b, Workers& workers, double threads) {
   const std::size_t an = mpz_size(a.get_mpz_t()), bn = mpz_size(b.get_mpz_t());
-  if (threads < 2 || workers.Threads() == 1 || std::min(an, bn) < kParallelProductLimbs) {
+  if (!Splits(std::min(an, bn), workers, threads)) {
     mpz_mul(out.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     return;
   }
