@@ -107,7 +107,10 @@ void Split(std::int64_t a, std::int64_t b, bool needP, Workers& workers, Run& ou
 // once delta_t < 2^-(nb + 68), which n = (nb + 68 - 41) / 46 + 2 terms give.
 mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, Workers& workers) {
   const auto exponent = static_cast<unsigned long>(top - 1);
-  const std::size_t nb = BitLength(PowerOfBase(exponent));
+  // N = 5^(4e) 2^(4e): its power of five, and its length from it.
+  mpz_class five;
+  mpz_ui_pow_ui(five.get_mpz_t(), 5, 4 * exponent);
+  const std::size_t nb = BitLength(five) + 4 * exponent;
   const std::size_t bits = nb + 64;
   const auto terms = static_cast<std::int64_t>((nb + 68) / 46 + 2);
 
@@ -134,9 +137,7 @@ mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, Workers& workers) {
   std::int64_t shift = cut(run.q) - cut(run.t);
   mpz_class z = root * run.q;
   shift += cut(z);
-  // N = 5^(4e) 2^(4e): the power of two joins the shift.
-  mpz_class five;
-  mpz_ui_pow_ui(five.get_mpz_t(), 5, 4 * exponent);
+  // N's power of two joins the shift.
   z *= five;
   z *= 106720;
   // Z = floor(z 2^shift 2^(4e) / (T 2^(bits-64))), bits - 64 = nb; a floor
