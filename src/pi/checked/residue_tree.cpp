@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <memory>
 
+#include "pi/common/checks.h"
 #include "pi/common/integers.h"
 #include "pi/common/thresholds.h"
 #include "pi/parallel/multiply.h"
@@ -13,6 +15,10 @@ namespace {
 
 constexpr int kFakeDivisorShift = 96;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+// Bits kept beyond the needed ones wherever a product is cut (Products).
+constexpr std::size_t kCutGuardBits = 19;
+// Nodes of at least this many passes have their lengths from log-gamma.
+constexpr std::int64_t kTightPasses = 1024;
 
 // f * c / 2^(e - eChild), reduced modulo 2^eChild: the child's fraction.
 // Only the bits of f and c that reach the kept part of the product are
@@ -20,15 +26,37 @@ constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 // product by less than 2^(sh + bits f) + 2^(sf + bits c) <= 2^(drop - 1).
 // The operands are cut at whole limbs, which drops no more than that, and
 // multiplied from their own limbs into a reused array, without copies.
+//
+// The multiplier may itself be cut: its value is then c * 2^cShift, lower
+// than the true one by a factor of at most 1 - 2^-(cKeep + 1) (see
+// Products), which lowers the product by less than 2^(bits f + bits c -
+// cKeep - 1); the checks below keep that under 2^(drop - 2), so that the
+// child stays within 4 units, and hold the precisions to the true length
+// of c.
 struct Scratch {
   std::vector<mp_limb_t> product;
 };
 
-void Descend(const mpz_class& f, std::size_t e, const mpz_class& c, std::size_t eChild, mpz_class& out,
+struct Multiplier {
+  const mpz_class& value;
+  std::size_t shift = 0;  // the true multiplier is about value * 2^shift
+  std::size_t keep = 0;   // when shifted: its top bits that are right
+};
+
+void Descend(const mpz_class& f, std::size_t e, const Multiplier& multiplier, std::size_t eChild, mpz_class& out,
              Scratch& scratch, Workers& workers, double threads) {
   constexpr std::size_t kLimbBits = GMP_NUMB_BITS;
-  const std::size_t drop = e - eChild;
-  const std::size_t bf = BitLength(f), bc = BitLength(c);
+  const mpz_class& c = multiplier.value;
+  const std::size_t bf = BitLength(f);
+  // An upper bound on the true multiplier's length.
+  const std::size_t trueBits = BitLength(c) + multiplier.shift + (multiplier.shift > 0 ? 1 : 0);
+  Check(e >= eChild + trueBits + 2, "residue tree multiplier beyond its precision");
+  Check(multiplier.shift == 0 || multiplier.keep + e + 1 >= bf + trueBits + 2 + eChild,
+        "residue tree multiplier cut too short");
+  // Bits drop .. drop + eChild - 1 of f * c * 2^shift, that is from bit
+  // drop - shift of f * c.
+  const std::size_t drop = e - eChild - multiplier.shift;
+  const std::size_t bc = BitLength(c);
   if (bf == 0 || bf + bc + 2 < drop) {
     out = 0;
     return;
@@ -90,9 +118,10 @@ class Tree {
   struct Node {
     std::int64_t lo, hi;
     std::unique_ptr<Node> left, right;
-    mpz_class p, m;
-    std::size_t pShift = 0;            // along the left spine P is p * 2^pShift, cut
-    std::size_t pBits = 0, mBits = 0;  // upper bounds on the bit lengths
+    mpz_class p, m;                    // P and M, or their top bits: P is about p * 2^pShift
+    std::size_t pShift = 0, mShift = 0;
+    std::size_t pKeep = 0, mKeep = 0;  // the top bits of P and M that are needed; 0: none
+    std::size_t pBits = 0, mBits = 0;  // upper bounds on the bit lengths of P and M
     std::size_t e = 0;                 // precision of the node's fraction
   };
 
@@ -128,7 +157,8 @@ class Tree {
       std::size_t pSuffix = node->pBits;
       for (std::int64_t i = lo; i < hi; ++i) {
         pSuffix -= DivisorBits(i);
-        need = std::max(need, WantedBits(i) + mPrefix + pSuffix + 2);
+        // The length of c_i, at least 1 (c_i is 1 in a leaf of one pass).
+        need = std::max(need, WantedBits(i) + std::max<std::size_t>(1, mPrefix + pSuffix) + 2);
         mPrefix += std::bit_width(SeriesShape::PassFactor(i));
       }
       node->mBits = mPrefix;
@@ -144,58 +174,122 @@ class Tree {
     return node;
   }
 
-  // The remainder tree multiplies by P of right children and M of left
-  // children only. A node's P is thus needed when it is a right child or its
-  // parent's P is needed, its M when it is a left child or its parent's M is.
-  // Along the left spine, root included, neither is needed exactly; there P
-  // is kept to its top keep bits only, for the root's division, and formed
-  // here, beside the rest of the tree, rather than after it.
-  void Products(Node& node, bool needP, bool needM, std::size_t keep) {
+  // Above the leaves the bounds on the products' lengths, sums of their
+  // factors' lengths, exceed the true lengths by about half a bit a factor.
+  // For large nodes the lengths follow from log-gamma instead, and the
+  // precisions with them, before any product is formed: the cuts planned
+  // from them depend on both. (std::lgamma is not safe beside another
+  // thread's; this runs on one, and nothing else in the engine calls it.)
+  void Tighten(Node& node) {
+    if (!node.left || node.hi - node.lo < kTightPasses) return;
+    Tighten(*node.left);
+    Tighten(*node.right);
+    node.pBits = std::min(node.pBits, BitsOfLog(LogOfDivisors(node.lo, node.hi)));
+    node.mBits = std::min(node.mBits, BitsOfLog(LogOfFactors(node.lo, node.hi)));
+    node.e = std::max(node.left->e + node.right->pBits, node.right->e + node.left->mBits) + 2;
+  }
+
+  // Which top bits of each product are needed. The tree multiplies by P of
+  // right children and M of left children; a product needs as many bits as
+  // reach its child's fraction (Descend), and as many as its parent's
+  // product needs. The root needs no M, and of P only what its division
+  // does; so along the right spine no M is formed.
+  //
+  // The bits that reach a child's fraction: f times c, cut to the child's
+  // precision, where the node's fraction f is below y_lo / P and thus far
+  // shorter than its precision wherever y_lo is short beside P, at the top
+  // of the tree and towards its end.
+  void Plan(Node& node) {
+    if (!node.left) return;
+    Node& left = *node.left;
+    Node& right = *node.right;
+    const std::size_t fBits = FractionBitsBound(node);
+    // Descend's condition, with a cut multiplier's length one bit above its
+    // bound, and one bit to spare.
+    auto reaching = [&](std::size_t multiplierBits, std::size_t childE) {
+      const std::size_t total = fBits + (multiplierBits + 1) + 2 + childE;
+      return total > node.e ? total - node.e : std::size_t{1};
+    };
+    left.pKeep = node.pKeep;
+    left.mKeep = std::max(node.mKeep, reaching(left.mBits, right.e));
+    right.pKeep = std::max(node.pKeep, reaching(right.pBits, left.e));
+    right.mKeep = node.mKeep;
+    Plan(left);
+    Plan(right);
+  }
+
+  // Products of the planned lengths, bottom up. A product is formed from
+  // the top keep + kCutGuardBits bits of its factors and cut to as many:
+  // each of these three cuts lowers it by a factor of at least
+  // 1 - 2^-(keep + kCutGuardBits - 1). A node's keep is at least its
+  // parent's, and a tree has fewer than 2^15 nodes (under 2^18 passes in
+  // leaves of at least 16), so the cuts below a node lower its product by a
+  // factor of at least 1 - 2^-(keep + 1).
+  void Products(Node& node) {
     if (!node.left) {
       // Room for the whole product and the limb mpz_mul_ui asks for beyond
       // it, so that the products grow without reallocating.
       mpz_realloc2(node.p.get_mpz_t(), node.pBits + GMP_NUMB_BITS);
-      mpz_realloc2(node.m.get_mpz_t(), node.mBits + GMP_NUMB_BITS);
       node.p = 1;
+      for (std::int64_t i = node.lo; i < node.hi; ++i) MultiplyByDivisor(node.p, i);
+      Cut(node.p, node.pShift, node.pKeep + kCutGuardBits);
+      if (node.mKeep == 0) return;
+      mpz_realloc2(node.m.get_mpz_t(), node.mBits + GMP_NUMB_BITS);
       node.m = 1;
-      for (std::int64_t i = node.lo; i < node.hi; ++i) {
-        MultiplyByDivisor(node.p, i);
+      for (std::int64_t i = node.lo; i < node.hi; ++i)
         mpz_mul_ui(node.m.get_mpz_t(), node.m.get_mpz_t(), SeriesShape::PassFactor(i));
-      }
-      if (!needP) Cut(node.p, node.pShift, keep);
+      Cut(node.m, node.mShift, node.mKeep + kCutGuardBits);
       return;
     }
     const bool big = node.hi - node.lo >= kParallelPasses;
-    workers_.Invoke(big, [&] { Products(*node.left, needP, true, keep); },
-        [&] { Products(*node.right, true, needM, keep); });
-    workers_.Invoke(big,
+    workers_.Invoke(big, [&] { Products(*node.left); }, [&] { Products(*node.right); });
+    workers_.Invoke(
+        big,
         [&] {
-          if (needP) {
-            Multiply(node.p, node.left->p, node.right->p, workers_, IdleThreads(node));
-          } else {
-            mpz_class right = node.right->p;
-            std::size_t rightShift = 0;
-            Cut(right, rightShift, keep);
-            Multiply(node.p, node.left->p, right, workers_, IdleThreads(node));
-            node.pShift = node.left->pShift + rightShift;
-            Cut(node.p, node.pShift, keep);
-          }
+          MultiplyTops(node.p, node.pShift, *node.left, *node.right, &Node::p, &Node::pShift,
+                       node.pKeep + kCutGuardBits, IdleThreads(node));
         },
         [&] {
-          if (needM) Multiply(node.m, node.left->m, node.right->m, workers_, IdleThreads(node));
+          if (node.mKeep != 0)
+            MultiplyTops(node.m, node.mShift, *node.left, *node.right, &Node::m, &Node::mShift,
+                         node.mKeep + kCutGuardBits, IdleThreads(node));
         });
   }
 
+  // out * 2^outShift: the product of the children's values, from their top
+  // `bits` bits (cut at whole limbs, so at least that many), cut to `bits`.
+  void MultiplyTops(mpz_class& out, std::size_t& outShift, const Node& left, const Node& right,
+                    mpz_class Node::*value, std::size_t Node::*shift, std::size_t bits, double threads) const {
+    const mpz_class& a = left.*value;
+    const mpz_class& b = right.*value;
+    auto lowLimbs = [&](const mpz_class& x) {
+      const std::size_t length = BitLength(x);
+      return length > bits ? (length - bits) / GMP_NUMB_BITS : 0;
+    };
+    const std::size_t aSkip = lowLimbs(a), bSkip = lowLimbs(b);
+    const std::size_t an = mpz_size(a.get_mpz_t()) - aSkip, bn = mpz_size(b.get_mpz_t()) - bSkip;
+    mp_limb_t* o = mpz_limbs_write(out.get_mpz_t(), static_cast<mp_size_t>(an + bn));
+    MultiplyLimbs(o, mpz_limbs_read(a.get_mpz_t()) + aSkip, an, mpz_limbs_read(b.get_mpz_t()) + bSkip, bn, workers_,
+                  threads);
+    mpz_limbs_finish(out.get_mpz_t(), static_cast<mp_size_t>(an + bn - (o[an + bn - 1] == 0 ? 1 : 0)));
+    outShift = left.*shift + right.*shift + GMP_NUMB_BITS * (aSkip + bSkip);
+    Cut(out, outShift, bits);
+  }
+
   // The precisions again, from the bit lengths of the products now known
-  // instead of the sums of their factors' lengths, which exceed them by
-  // about half a bit a factor. The multipliers, P of right children and M of
-  // left children, are exact. Leaves keep theirs; no node needs more than
-  // before, so the root's division keeps enough bits.
+  // instead of their bounds (a cut product's true length is at most one bit
+  // more than its top bits show). Leaves keep theirs; no node needs more
+  // than planned, so every cut keeps enough bits.
   static void Refine(Node& node) {
     if (!node.left) return;
     Refine(*node.left);
     Refine(*node.right);
-    node.e = std::max(node.left->e + BitLength(node.right->p), node.right->e + BitLength(node.left->m)) + 2;
+    node.e = std::max(node.left->e + TrueBits(node.right->p, node.right->pShift),
+                      node.right->e + TrueBits(node.left->m, node.left->mShift)) + 2;
+  }
+
+  static std::size_t TrueBits(const mpz_class& x, std::size_t shift) {
+    return BitLength(x) + shift + (shift > 0 ? 1 : 0);
   }
 
   static void Cut(mpz_class& x, std::size_t& shift, std::size_t keep) {
@@ -206,21 +300,60 @@ class Tree {
     }
   }
 
+  // Natural logarithms of the products of d_i and m_i over passes [lo, hi),
+  // and of y_lo, by log-gamma: d_i = 2 (h + i) with h = D/2 + 1, m_i = i + 1.
+  double LogOfDivisors(std::int64_t lo, std::int64_t hi) const {
+    const double h = static_cast<double>(shape_.eulerDivisor) / 2 + 1;
+    const std::int64_t realHi = std::min(hi, j_);
+    double log = 0;
+    if (realHi > lo)
+      log = static_cast<double>(realHi - lo) * std::log(2.0) + std::lgamma(h + static_cast<double>(realHi)) -
+            std::lgamma(h + static_cast<double>(lo));
+    if (hi > j_) log += kFakeDivisorShift * std::log(2.0);
+    return log;
+  }
+  static double LogOfFactors(std::int64_t lo, std::int64_t hi) {
+    return std::lgamma(static_cast<double>(hi) + 1) - std::lgamma(static_cast<double>(lo) + 1);
+  }
+  double LogOfTerm(std::int64_t lo) const { return logFirstTerm_ + LogOfFactors(0, lo) - LogOfDivisors(0, lo); }
+  // A bound on the length of an integer of that logarithm; the slack
+  // covers log-gamma's rounding, and Descend checks the lengths it relies on.
+  static std::size_t BitsOfLog(double log) {
+    return static_cast<std::size_t>(std::floor(log / std::log(2.0) + 1e-6)) + 1;
+  }
+
+  // A bound on the length of a node's fraction f, from f / 2^e within 4
+  // units of y_lo / P when that is below 1. Descend checks it.
+  std::size_t FractionBitsBound(const Node& node) const {
+    if (node.hi - node.lo < kTightPasses) return node.e;
+    const double bits =
+        (LogOfTerm(node.lo) - LogOfDivisors(node.lo, node.hi)) / std::log(2.0) + static_cast<double>(node.e) + 3;
+    return bits >= static_cast<double>(node.e) ? node.e : static_cast<std::size_t>(std::max(1.0, std::ceil(bits)));
+  }
+
+  void PlanCuts(Node& root, const mpz_class& firstTerm) {
+    long exponent = 0;
+    const double mantissa = mpz_get_d_2exp(&exponent, firstTerm.get_mpz_t());
+    logFirstTerm_ = std::log(mantissa) + static_cast<double>(exponent) * std::log(2.0);
+    root.pKeep = RootKeep(root, firstTerm);
+    root.mKeep = 0;
+    Plan(root);
+  }
+
   // How many top bits of the root's P the division needs: the quotient's
   // length and 72 more.
+  // RootFraction checks that length.
   std::size_t RootKeep(const Node& root, const mpz_class& firstTerm) const {
-    std::size_t lowBits = 0;  // P >= 2^lowBits
-    for (std::int64_t i = root.lo; i < root.hi; ++i) lowBits += DivisorBits(i) - 1;
+    const std::size_t lowBits = BitsOfLog(LogOfDivisors(root.lo, root.hi)) - 2;  // P >= 2^lowBits
     const std::size_t quotientBits = BitLength(firstTerm) + (root.e > lowBits ? root.e - lowBits : 0) + 1;
     return quotientBits + 72;
   }
 
   // frac(T_0 / P) * 2^e for the root, within 4 units, from P's top bits
-  // p * 2^pShift. Each cut lowers P by a factor of at least 1 - 2^-(keep-1),
-  // and there are fewer than 64 of them (two a level), so the true quotient
-  // exceeds the one computed from the top bits by a factor below
-  // 1 + 2^-(keep-8): with keep 72 bits beyond the quotient's length, by less
-  // than one unit.
+  // p * 2^pShift. The cuts lower P by a factor of at least 1 - 2^-(keep+1),
+  // so the true quotient exceeds the one computed from the top bits by a
+  // factor below 1 + 2^-keep: with keep 72 bits beyond the quotient's
+  // length, by less than one unit.
   mpz_class RootFraction(const Node& root, const mpz_class& firstTerm) const {
     mpz_class f;
     // floor(T_0 2^e / (p 2^pShift)); a shift beyond e divides T_0 instead.
@@ -229,6 +362,7 @@ class Tree {
     else
       mpz_tdiv_q_2exp(f.get_mpz_t(), firstTerm.get_mpz_t(), root.pShift - root.e);
     mpz_fdiv_q(f.get_mpz_t(), f.get_mpz_t(), root.p.get_mpz_t());
+    Check(BitLength(f) + 72 <= root.pKeep, "residue tree root quotient beyond its bound");
     mpz_fdiv_r_2exp(f.get_mpz_t(), f.get_mpz_t(), root.e);
     return f;
   }
@@ -242,8 +376,16 @@ class Tree {
     mpz_class fl, fr;
     Scratch sl, sr;
     const bool big = node.hi - node.lo >= kParallelPasses;
-    workers_.Invoke(big, [&] { Descend(f, node.e, node.right->p, node.left->e, fl, sl, workers_, IdleThreads(node)); },
-        [&] { Descend(f, node.e, node.left->m, node.right->e, fr, sr, workers_, IdleThreads(node)); });
+    const Node& left = *node.left;
+    const Node& right = *node.right;
+    workers_.Invoke(
+        big,
+        [&] {
+          Descend(f, node.e, {right.p, right.pShift, right.pKeep}, left.e, fl, sl, workers_, IdleThreads(node));
+        },
+        [&] {
+          Descend(f, node.e, {left.m, left.mShift, left.mKeep}, right.e, fr, sr, workers_, IdleThreads(node));
+        });
     // The children's own products served only as multipliers here.
     for (Node* child : {node.left.get(), node.right.get()}) {
       child->p = mpz_class();
@@ -270,7 +412,7 @@ class Tree {
     Scratch scratch;
     for (std::int64_t i = node.lo; i < node.hi; ++i) {
       mpz_mul(c.get_mpz_t(), mPrefix.get_mpz_t(), suffix[static_cast<std::size_t>(i - node.lo)].get_mpz_t());
-      Descend(f, node.e, c, WantedBits(i), fi, scratch, workers_, 0);
+      Descend(f, node.e, {c}, WantedBits(i), fi, scratch, workers_, 0);
       if (IsFake(i))
         out.lastTermTimes2To34 = ToWord128(fi);
       else
@@ -354,6 +496,7 @@ class Tree {
   std::int64_t j_;
   Workers& workers_;
   const LeafHook& onLeaf_;
+  double logFirstTerm_ = 0;
 };
 
 }  // namespace
@@ -365,7 +508,9 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_cla
   out.fractions.resize(static_cast<std::size_t>(j));
   Tree tree(shape, j, workers, onLeaf);
   std::unique_ptr<Tree::Node> root = tree.Build(0, j + 1);
-  tree.Products(*root, false, false, tree.RootKeep(*root, firstTerm));
+  tree.Tighten(*root);
+  tree.PlanCuts(*root, firstTerm);
+  tree.Products(*root);
   Tree::Refine(*root);
   const mpz_class f = tree.RootFraction(*root, firstTerm);
   tree.Fractions(*root, f, out);
