@@ -179,7 +179,8 @@ class Tree {
   // For large nodes the lengths follow from log-gamma instead, and the
   // precisions with them, before any product is formed: the cuts planned
   // from them depend on both. (std::lgamma is not safe beside another
-  // thread's; this runs on one, and nothing else in the engine calls it.)
+  // thread's: this and Plan run on one thread, and the engine's only other
+  // call of it, the tail estimate, has returned before the tree starts.)
   void Tighten(Node& node) {
     if (!node.left || node.hi - node.lo < kTightPasses) return;
     Tighten(*node.left);
@@ -341,8 +342,7 @@ class Tree {
   }
 
   // How many top bits of the root's P the division needs: the quotient's
-  // length and 72 more.
-  // RootFraction checks that length.
+  // length, which RootFraction checks, and 72 more.
   std::size_t RootKeep(const Node& root, const mpz_class& firstTerm) const {
     const std::size_t lowBits = BitsOfLog(LogOfDivisors(root.lo, root.hi)) - 2;  // P >= 2^lowBits
     const std::size_t quotientBits = BitLength(firstTerm) + (root.e > lowBits ? root.e - lowBits : 0) + 1;
