@@ -2,6 +2,7 @@
 
 #include <gmpxx.h>
 
+#include <utility>
 #include <vector>
 
 #include "pi/checked/chudnovsky.h"
@@ -93,8 +94,11 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   const std::uint64_t rx = mpz_fdiv_q_ui(firstTerm.get_mpz_t(), n.get_mpz_t(), twoD);
 
   // pi (with rho) and the pass scan with the residue work are independent
-  // until the final sum.
-  mpz_class quarterPi;
+  // until the final sum. N pi/4 in units of 2^-64 is piHigh 2^64 + piLow,
+  // and Sum differs from piHigh by a small integer only, so the limbs of
+  // 4 piHigh are made beside the residue work and then corrected.
+  std::vector<std::int16_t> piLimbs;
+  std::uint64_t piLow = 0;
   SignedWord128 rho = 0;
   PassScan scan;
   ResidueFractions fractions;
@@ -103,8 +107,12 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
     workers.Invoke(
         big,
         [&] {
-          quarterPi = QuarterPiTimesPowerOfBase(top, workers);
-          rho = FixedRho(shape, workers);
+          mpz_class piHigh = QuarterPiTimesPowerOfBase(top, workers);
+          piLow = LowUint64(piHigh);
+          mpz_fdiv_q_2exp(piHigh.get_mpz_t(), piHigh.get_mpz_t(), 64);
+          workers.Invoke(
+              big, [&] { piLimbs = LimbsOfFourTimes(piHigh, top, workers); },
+              [&] { rho = FixedRho(shape, workers); });
         },
         [&] {
           // The tree starts from an estimate of where the tail begins while
@@ -126,22 +134,18 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   const Word128 e = FixedRemainderShare(shape, rx) + FixedTailBeyond(shape, tail.passes, yK) + losses.lossSum;
 
   // V = N pi/4 - rho - sign E, in units of 2^-64; Sum is the integer it lies
-  // within the summed error bounds of.
-  mpz_class v = quarterPi - FromSignedWord128(rho);
-  if (shape.sign > 0)
-    v -= FromWord128(e);
-  else
-    v += FromWord128(e);
-  const std::uint64_t tolerance = 2 + static_cast<std::uint64_t>(shape.directPasses) +
-                                  4 * static_cast<std::uint64_t>(tail.passes + 1) + 1024;
-  mpz_class half, scaledSum;
-  mpz_setbit(half.get_mpz_t(), 63);
-  mpz_class sum = v + half;
-  mpz_fdiv_q_2exp(sum.get_mpz_t(), sum.get_mpz_t(), 64);
-  mpz_mul_2exp(scaledSum.get_mpz_t(), sum.get_mpz_t(), 64);
-  const mpz_class distance = abs(v - scaledSum);
-  Check(!options.failChecks && distance <= FromUint64(tolerance), "sum beyond its bound");
-  return OutcomeOf(sum, shape, tail.passes, tail.lastTerm, workers);
+  // within the summed error bounds of. V = piHigh 2^64 + w, with w below
+  // 2^101 in size (rho below n, E below K^2, as each loss e_i is below 2i),
+  // so Sum = piHigh + delta, delta below 2^37 in size.
+  const auto signedE = static_cast<SignedWord128>(e);
+  const SignedWord128 w = static_cast<SignedWord128>(piLow) - rho + (shape.sign > 0 ? -signedE : signedE);
+  const SignedWord128 delta = (w + (static_cast<SignedWord128>(1) << 63)) >> 64;  // the floor
+  const SignedWord128 distance = w - delta * (static_cast<SignedWord128>(1) << 64);
+  const auto tolerance = static_cast<SignedWord128>(2 + static_cast<std::uint64_t>(shape.directPasses) +
+                                                    4 * static_cast<std::uint64_t>(tail.passes + 1) + 1024);
+  Check(!options.failChecks && distance <= tolerance && distance >= -tolerance, "sum beyond its bound");
+  AddToLimbs(piLimbs, static_cast<std::int64_t>(4 * delta));
+  return OutcomeOf(std::move(piLimbs), shape, tail.passes, tail.lastTerm);
 }
 
 }  // namespace tarnovik::engine

@@ -1,7 +1,9 @@
 #include "pi/conversion/limbs.h"
 
 #include <string>
+#include <utility>
 
+#include "bignum/limb_array.h"
 #include "pi/common/integers.h"
 #include "pi/common/thresholds.h"
 
@@ -67,10 +69,24 @@ std::vector<std::int16_t> LimbsOfFourTimes(const mpz_class& sum, std::int32_t to
   return limbs;
 }
 
+void AddToLimbs(std::vector<std::int16_t>& limbs, std::int64_t addend) {
+  std::int64_t carry = addend;
+  for (std::size_t j = limbs.size(); j-- > 0 && carry != 0;) {
+    const std::int64_t v = limbs[j] + carry;
+    carry = v >= 0 ? v / kLimbBase : -((kLimbBase - 1 - v) / kLimbBase);  // the floor
+    limbs[j] = static_cast<std::int16_t>(v - carry * kLimbBase);
+  }
+}
+
 SeriesOutcome OutcomeOf(const mpz_class& sum, const SeriesShape& shape, std::int64_t passes,
                         std::uint64_t lastTerm, Workers& workers) {
+  return OutcomeOf(LimbsOfFourTimes(sum, shape.top, workers), shape, passes, lastTerm);
+}
+
+SeriesOutcome OutcomeOf(std::vector<std::int16_t> limbs, const SeriesShape& shape, std::int64_t passes,
+                        std::uint64_t lastTerm) {
   SeriesOutcome outcome;
-  outcome.limbs = LimbsOfFourTimes(sum, shape.top, workers);
+  outcome.limbs = std::move(limbs);
   outcome.passes = passes;
   outcome.lastTerm = lastTerm;
   outcome.lastDivisor = shape.eulerDivisor + 2 * passes;

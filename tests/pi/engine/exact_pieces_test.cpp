@@ -169,6 +169,32 @@ TEST(LimbsTest, FourTimesSumModuloTheTop) {
   EXPECT_EQ(LimbsOfFourTimes(big, 6, workers), (std::vector<std::int16_t>{3, 1415, 9265, 3589, 7932, 3844}));
 }
 
+// A small addend's carries and borrows run through 9999 and 0000 limbs and
+// out of limb 1, modulo B^top.
+TEST(LimbsTest, AddingASmallNumberCarriesModuloTheTop) {
+  struct Case {
+    std::vector<std::int16_t> limbs;
+    std::int64_t addend;
+    std::vector<std::int16_t> want;
+  };
+  const Case cases[] = {
+      {{0, 0, 28}, 4, {0, 0, 32}},
+      {{0, 9999, 9999}, 1, {1, 0, 0}},
+      {{1, 0, 0}, -1, {0, 9999, 9999}},
+      {{3, 1415, 9265}, -19266, {3, 1413, 9999}},
+      {{9999, 9999}, 3, {0, 2}},
+      {{0, 0}, -1, {9999, 9999}},
+      {{5, 1234}, std::int64_t{4} << 37, {5586, 5122}},
+      {{0}, -20001, {9999}},
+      {{7, 7}, 0, {7, 7}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int16_t> limbs = c.limbs;
+    AddToLimbs(limbs, c.addend);
+    EXPECT_EQ(limbs, c.want) << "addend " << c.addend;
+  }
+}
+
 // Large values are converted by halves: every limb where the halves meet,
 // runs of zero and of 9999 limbs across them, and the largest top.
 TEST(LimbsTest, ConversionByHalvesEqualsOneConversion) {
