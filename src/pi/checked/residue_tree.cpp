@@ -244,6 +244,7 @@ class Tree {
     }
     const bool big = node.hi - node.lo >= kParallelPasses;
     workers_.Invoke(big, [&] { Products(*node.left); }, [&] { Products(*node.right); });
+    Refine(node);
     workers_.Invoke(
         big,
         [&] {
@@ -277,14 +278,12 @@ class Tree {
     Cut(out, outShift, bits);
   }
 
-  // The precisions again, from the bit lengths of the products now known
-  // instead of their bounds (a cut product's true length is at most one bit
-  // more than its top bits show). Leaves keep theirs; no node needs more
-  // than planned, so every cut keeps enough bits.
+  // A node's precision again, once its children's products and precisions
+  // are known, from the products' lengths instead of their bounds (a cut
+  // product's true length is at most one bit more than its top bits show).
+  // Leaves keep theirs; no node needs more than planned, so every cut keeps
+  // enough bits.
   static void Refine(Node& node) {
-    if (!node.left) return;
-    Refine(*node.left);
-    Refine(*node.right);
     node.e = std::max(node.left->e + TrueBits(node.right->p, node.right->pShift),
                       node.right->e + TrueBits(node.left->m, node.left->mShift)) + 2;
   }
@@ -511,7 +510,6 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_cla
   tree.Tighten(*root);
   tree.PlanCuts(*root, firstTerm);
   tree.Products(*root);
-  Tree::Refine(*root);
   const mpz_class f = tree.RootFraction(*root, firstTerm);
   tree.Fractions(*root, f, out);
   return out;
