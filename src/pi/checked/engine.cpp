@@ -139,11 +139,9 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   // so Sum = piHigh + delta, delta below 2^37 in size.
   const auto signedE = static_cast<SignedWord128>(e);
   const SignedWord128 w = static_cast<SignedWord128>(piLow) - rho + (shape.sign > 0 ? -signedE : signedE);
-  const SignedWord128 delta = (w + (static_cast<SignedWord128>(1) << 63)) >> 64;  // the floor
-  const SignedWord128 distance = w - delta * (static_cast<SignedWord128>(1) << 64);
   const auto tolerance = static_cast<SignedWord128>(2 + static_cast<std::uint64_t>(shape.directPasses) +
                                                     4 * static_cast<std::uint64_t>(tail.passes + 1) + 1024);
-  Check(!options.failChecks && distance <= tolerance && distance >= -tolerance, "sum beyond its bound");
+  const SignedWord128 delta = RoundChecked(w, 64, tolerance, options.failChecks);
   AddToLimbs(piLimbs, static_cast<std::int64_t>(4 * delta));
   return OutcomeOf(std::move(piLimbs), shape, tail.passes, tail.lastTerm);
 }

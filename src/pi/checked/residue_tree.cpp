@@ -7,6 +7,7 @@
 
 #include "pi/common/checks.h"
 #include "pi/common/integers.h"
+#include "pi/common/term_logs.h"
 #include "pi/common/thresholds.h"
 #include "pi/parallel/multiply.h"
 
@@ -170,7 +171,7 @@ class Tree {
                     [&] { node->right = Build(mid, hi); });
     node->pBits = node->left->pBits + node->right->pBits;
     node->mBits = node->left->mBits + node->right->mBits;
-    node->e = std::max(node->left->e + node->right->pBits, node->right->e + node->left->mBits) + 2;
+    node->e = Precision(*node, node->right->pBits, node->left->mBits);
     return node;
   }
 
@@ -178,16 +179,16 @@ class Tree {
   // factors' lengths, exceed the true lengths by about half a bit a factor.
   // For large nodes the lengths follow from log-gamma instead, and the
   // precisions with them, before any product is formed: the cuts planned
-  // from them depend on both. (std::lgamma is not safe beside another
-  // thread's: this and Plan run on one thread, and the engine's only other
-  // call of it, the tail estimate, has returned before the tree starts.)
+  // from them depend on both. (This and Plan run on one thread, and the
+  // engine's only other use of log-gamma, the tail estimate, has returned
+  // before the tree starts: see term_logs.h.)
   void Tighten(Node& node) {
     if (!node.left || node.hi - node.lo < kTightPasses) return;
     Tighten(*node.left);
     Tighten(*node.right);
-    node.pBits = std::min(node.pBits, BitsOfLog(LogOfDivisors(node.lo, node.hi)));
+    node.pBits = std::min(node.pBits, BitsOfLog(LogOfNodeDivisors(node.lo, node.hi)));
     node.mBits = std::min(node.mBits, BitsOfLog(LogOfFactors(node.lo, node.hi)));
-    node.e = std::max(node.left->e + node.right->pBits, node.right->e + node.left->mBits) + 2;
+    node.e = Precision(node, node.right->pBits, node.left->mBits);
   }
 
   // Which top bits of each product are needed. The tree multiplies by P of
@@ -269,11 +270,7 @@ class Tree {
       return length > bits ? (length - bits) / GMP_NUMB_BITS : 0;
     };
     const std::size_t aSkip = lowLimbs(a), bSkip = lowLimbs(b);
-    const std::size_t an = mpz_size(a.get_mpz_t()) - aSkip, bn = mpz_size(b.get_mpz_t()) - bSkip;
-    mp_limb_t* o = mpz_limbs_write(out.get_mpz_t(), static_cast<mp_size_t>(an + bn));
-    MultiplyLimbs(o, mpz_limbs_read(a.get_mpz_t()) + aSkip, an, mpz_limbs_read(b.get_mpz_t()) + bSkip, bn, workers_,
-                  threads);
-    mpz_limbs_finish(out.get_mpz_t(), static_cast<mp_size_t>(an + bn - (o[an + bn - 1] == 0 ? 1 : 0)));
+    Multiply(out, a, b, workers_, threads, aSkip, bSkip);
     outShift = left.*shift + right.*shift + GMP_NUMB_BITS * (aSkip + bSkip);
     Cut(out, outShift, bits);
   }
@@ -284,8 +281,13 @@ class Tree {
   // Leaves keep theirs; no node needs more than planned, so every cut keeps
   // enough bits.
   static void Refine(Node& node) {
-    node.e = std::max(node.left->e + TrueBits(node.right->p, node.right->pShift),
-                      node.right->e + TrueBits(node.left->m, node.left->mShift)) + 2;
+    node.e = Precision(node, TrueBits(node.right->p, node.right->pShift), TrueBits(node.left->m, node.left->mShift));
+  }
+
+  // A node's precision from its children's and the lengths of what leads to
+  // them, P of the right child and M of the left: e >= e' + bits(c) + 2.
+  static std::size_t Precision(const Node& node, std::size_t rightPBits, std::size_t leftMBits) {
+    return std::max(node.left->e + rightPBits, node.right->e + leftMBits) + 2;
   }
 
   static std::size_t TrueBits(const mpz_class& x, std::size_t shift) {
@@ -300,22 +302,12 @@ class Tree {
     }
   }
 
-  // Natural logarithms of the products of d_i and m_i over passes [lo, hi),
-  // and of y_lo, by log-gamma: d_i = 2 (h + i) with h = D/2 + 1, m_i = i + 1.
-  double LogOfDivisors(std::int64_t lo, std::int64_t hi) const {
-    const double h = static_cast<double>(shape_.eulerDivisor) / 2 + 1;
+  // log P over passes [lo, hi), pass J's divisor 2^96 among them.
+  double LogOfNodeDivisors(std::int64_t lo, std::int64_t hi) const {
     const std::int64_t realHi = std::min(hi, j_);
-    double log = 0;
-    if (realHi > lo)
-      log = static_cast<double>(realHi - lo) * std::log(2.0) + std::lgamma(h + static_cast<double>(realHi)) -
-            std::lgamma(h + static_cast<double>(lo));
-    if (hi > j_) log += kFakeDivisorShift * std::log(2.0);
-    return log;
+    const double log = realHi > lo ? LogOfDivisors(shape_, lo, realHi) : 0;
+    return hi > j_ ? log + kFakeDivisorShift * std::log(2.0) : log;
   }
-  static double LogOfFactors(std::int64_t lo, std::int64_t hi) {
-    return std::lgamma(static_cast<double>(hi) + 1) - std::lgamma(static_cast<double>(lo) + 1);
-  }
-  double LogOfTerm(std::int64_t lo) const { return logFirstTerm_ + LogOfFactors(0, lo) - LogOfDivisors(0, lo); }
   // A bound on the length of an integer of that logarithm; the slack
   // covers log-gamma's rounding, and Descend checks the lengths it relies on.
   static std::size_t BitsOfLog(double log) {
@@ -327,14 +319,13 @@ class Tree {
   std::size_t FractionBitsBound(const Node& node) const {
     if (node.hi - node.lo < kTightPasses) return node.e;
     const double bits =
-        (LogOfTerm(node.lo) - LogOfDivisors(node.lo, node.hi)) / std::log(2.0) + static_cast<double>(node.e) + 3;
+        (LogOfTerm(shape_, logFirstTerm_, node.lo) - LogOfNodeDivisors(node.lo, node.hi)) / std::log(2.0) +
+        static_cast<double>(node.e) + 3;
     return bits >= static_cast<double>(node.e) ? node.e : static_cast<std::size_t>(std::max(1.0, std::ceil(bits)));
   }
 
   void PlanCuts(Node& root, const mpz_class& firstTerm) {
-    long exponent = 0;
-    const double mantissa = mpz_get_d_2exp(&exponent, firstTerm.get_mpz_t());
-    logFirstTerm_ = std::log(mantissa) + static_cast<double>(exponent) * std::log(2.0);
+    logFirstTerm_ = LogOf(firstTerm);
     root.pKeep = RootKeep(root, firstTerm);
     root.mKeep = 0;
     Plan(root);
@@ -343,7 +334,7 @@ class Tree {
   // How many top bits of the root's P the division needs: the quotient's
   // length, which RootFraction checks, and 72 more.
   std::size_t RootKeep(const Node& root, const mpz_class& firstTerm) const {
-    const std::size_t lowBits = BitsOfLog(LogOfDivisors(root.lo, root.hi)) - 2;  // P >= 2^lowBits
+    const std::size_t lowBits = BitsOfLog(LogOfNodeDivisors(root.lo, root.hi)) - 2;  // P >= 2^lowBits
     const std::size_t quotientBits = BitLength(firstTerm) + (root.e > lowBits ? root.e - lowBits : 0) + 1;
     return quotientBits + 72;
   }

@@ -21,10 +21,4 @@ mpz_class FromWord128(Word128 w) {
   return x;
 }
 
-mpz_class FromSignedWord128(SignedWord128 w) {
-  mpz_class x = FromWord128(w < 0 ? -static_cast<Word128>(w) : static_cast<Word128>(w));
-  if (w < 0) mpz_neg(x.get_mpz_t(), x.get_mpz_t());
-  return x;
-}
-
 }  // namespace tarnovik::engine

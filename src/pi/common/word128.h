@@ -32,6 +32,5 @@ inline Word128 DivideByWord(Word128 x, std::uint64_t d) {
 // invariant (CheckFailure).
 Word128 ToWord128(const mpz_class& x);
 mpz_class FromWord128(Word128 w);
-mpz_class FromSignedWord128(SignedWord128 w);
 
 }  // namespace tarnovik::engine

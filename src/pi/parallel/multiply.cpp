@@ -70,19 +70,18 @@ void MultiplyLimbs(mp_limb_t* out, const mp_limb_t* a, std::size_t an, const mp_
   AddInto(out + h, an + bn - h, t.data(), t.size());
 }
 
-void Multiply(mpz_class& out, const mpz_class& a, const mpz_class& b, Workers& workers, double threads) {
-  const std::size_t an = mpz_size(a.get_mpz_t()), bn = mpz_size(b.get_mpz_t());
-  if (!Splits(std::min(an, bn), workers, threads)) {
+void Multiply(mpz_class& out, const mpz_class& a, const mpz_class& b, Workers& workers, double threads,
+              std::size_t aLow, std::size_t bLow) {
+  const std::size_t an = mpz_size(a.get_mpz_t()) - aLow, bn = mpz_size(b.get_mpz_t()) - bLow;
+  if (aLow == 0 && bLow == 0 && !Splits(std::min(an, bn), workers, threads)) {
     mpz_mul(out.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     return;
   }
-  const mpz_class& x = an >= bn ? a : b;
-  const mpz_class& y = an >= bn ? b : a;
-  const std::size_t xn = std::max(an, bn), yn = std::min(an, bn);
   mpz_class product;
-  mp_limb_t* p = mpz_limbs_write(product.get_mpz_t(), static_cast<mp_size_t>(xn + yn));
-  MultiplyLimbs(p, mpz_limbs_read(x.get_mpz_t()), xn, mpz_limbs_read(y.get_mpz_t()), yn, workers, threads);
-  const std::size_t size = p[xn + yn - 1] == 0 ? xn + yn - 1 : xn + yn;
+  mp_limb_t* p = mpz_limbs_write(product.get_mpz_t(), static_cast<mp_size_t>(an + bn));
+  MultiplyLimbs(p, mpz_limbs_read(a.get_mpz_t()) + aLow, an, mpz_limbs_read(b.get_mpz_t()) + bLow, bn, workers,
+                threads);
+  const std::size_t size = p[an + bn - 1] == 0 ? an + bn - 1 : an + bn;
   mpz_limbs_finish(product.get_mpz_t(), static_cast<mp_size_t>(size));
   if (sgn(a) * sgn(b) < 0) product = -product;
   out = std::move(product);

@@ -21,7 +21,10 @@ namespace tarnovik::engine {
 void MultiplyLimbs(mp_limb_t* out, const mp_limb_t* a, std::size_t an, const mp_limb_t* b, std::size_t bn,
                    Workers& workers, double threads);
 
-// out = a * b; out may be a or b.
-void Multiply(mpz_class& out, const mpz_class& a, const mpz_class& b, Workers& workers, double threads);
+// out = a * b; out may be a or b. With aLow or bLow, only the limbs of |a|
+// and |b| above their lowest aLow and bLow are multiplied: the top of a
+// product whose low part is not wanted. Each must leave a limb.
+void Multiply(mpz_class& out, const mpz_class& a, const mpz_class& b, Workers& workers, double threads,
+              std::size_t aLow = 0, std::size_t bLow = 0);
 
 }  // namespace tarnovik::engine

@@ -9,6 +9,7 @@
 #include "bignum/limb_array.h"
 #include "pi/common/checks.h"
 #include "pi/common/integers.h"
+#include "pi/common/term_logs.h"
 
 namespace tarnovik::engine {
 namespace {
@@ -135,16 +136,8 @@ PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t star
 
 std::int64_t EstimateTailStart(const SeriesShape& shape, const mpz_class& firstTerm) {
   if (BitLength(firstTerm) <= kTailBits) return 0;
-  // log y_i = log T_0 + log i! - log prod_{j<i} (D + 2j + 2), and
-  // prod_{j<i} (D + 2j + 2) = 2^i Gamma(D/2 + 1 + i) / Gamma(D/2 + 1).
-  long exponent = 0;
-  const double mantissa = mpz_get_d_2exp(&exponent, firstTerm.get_mpz_t());
-  const double logT0 = std::log(mantissa) + static_cast<double>(exponent) * std::log(2.0);
-  const double h = static_cast<double>(shape.eulerDivisor) / 2 + 1;
-  auto logY = [&](std::int64_t i) {
-    const auto x = static_cast<double>(i);
-    return logT0 + std::lgamma(x + 1) - x * std::log(2.0) - std::lgamma(h + x) + std::lgamma(h);
-  };
+  const double logT0 = LogOf(firstTerm);
+  auto logY = [&](std::int64_t i) { return LogOfTerm(shape, logT0, i); };
   const double target = 80 * std::log(2.0);
   // y_i falls with i; the first i with log y_i < target, by bisection.
   std::int64_t lo = 0, hi = static_cast<std::int64_t>(BitLength(firstTerm));

@@ -1,7 +1,7 @@
 // Products split across threads equal GMP's own, whatever the shapes of the
 // factors: both halves of the split even or odd, a factor just short of
 // half the other (where the split changes form), limbs all ones (the
-// longest carries), and signs.
+// longest carries), signs, and factors without their lowest limbs.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,10 @@ TEST(ParallelMultiplyTest, EqualsGmpForEveryShape) {
         EXPECT_EQ(got, want);
         workers.Run([&] { Multiply(got, b, -a, workers, idle); });
         EXPECT_EQ(got, -want);
+        // Without the lowest limbs of each factor.
+        const mpz_class aTop = a >> (3 * GMP_NUMB_BITS), bTop = b >> GMP_NUMB_BITS;
+        workers.Run([&] { Multiply(got, a, b, workers, idle, 3, 1); });
+        EXPECT_EQ(got, aTop * bTop);
 
         std::vector<mp_limb_t> limbs(shape.an + shape.bn);
         workers.Run([&] {
