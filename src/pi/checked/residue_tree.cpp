@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "pi/common/checks.h"
 #include "pi/common/integers.h"
@@ -449,6 +450,9 @@ class Tree {
     const std::size_t w0 = wLow >= 2 ? wLow - 2 : 0;
     constexpr std::size_t kTakenLimbs = (kFractionBits + kLimbBits - 1) / kLimbBits + 1;
     constexpr Word128 limbMask = (static_cast<Word128>(1) << kLimbBits) - 1;
+    // A limb's product in twice its width: with 32-bit limbs a 64-bit
+    // multiply, not a call for a 128-bit one.
+    using DoubleLimb = std::conditional_t<kLimbBits <= 32, std::uint64_t, Word128>;
     for (std::size_t k = 0; k < passes; ++k) {
       const mp_limb_t* s = suffix.data() + k * stride;
       const std::size_t ns = size[k];
@@ -462,7 +466,7 @@ class Tree {
         const std::size_t aFirst = col >= ns ? col - ns + 1 : 0;
         const std::size_t aLast = std::min(col, n - 1);
         for (std::size_t a = aFirst; a <= aLast; ++a) {
-          const Word128 p = static_cast<Word128>(v[a]) * s[col - a];
+          const Word128 p = static_cast<DoubleLimb>(v[a]) * s[col - a];
           acc += p;
           over += acc < p;
         }
