@@ -13,7 +13,7 @@ struct ExactOptions {
   int threads = 1;
   // Relative margin of the pass scan; wider margins make it ask for exact
   // values more often (a hook for tests of that path).
-  long double scanMargin = 0;  // 0: the default
+  double scanMargin = 0;  // 0: the default
 };
 
 // top from 2 to 32767, terms as the sizing gives them.

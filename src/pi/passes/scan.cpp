@@ -1,7 +1,6 @@
 #include "pi/passes/scan.h"
 
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -23,7 +22,7 @@ namespace {
 //   delta <= 1.01 u (2 * 2^19 + 2^15 + 8) + 2 * 2^19 / 2^69,
 // the last term covering T > y - 2n, as values are compared only while the
 // estimate is at least 2^70. With u = 2^-64 delta is below 2^-43, and with a
-// 53-bit long double below 2^-32; the scan calls values apart only when their
+// 53-bit double below 2^-32; the scan calls values apart only when their
 // ratio differs from 1 by more than the margin (2^-30, at least 4 delta):
 // then the true ratio lies on the same side of 1, and so does T.
 //
@@ -32,41 +31,41 @@ namespace {
 // divisor is below 2^20.
 constexpr std::int64_t kMaxScanPasses = std::int64_t{1} << 19;
 
-long double ProvenErrorBound() {
-  const long double u = LDBL_EPSILON / 2;
-  const long double rounding = 1.01L * u * (2.0L * kMaxScanPasses + 32768.0L + 8.0L);
-  const long double floors = 2.0L * kMaxScanPasses / std::ldexp(1.0L, 69);
+ScanReal ProvenErrorBound() {
+  const ScanReal u = std::numeric_limits<ScanReal>::epsilon() / 2;
+  const ScanReal rounding = ScanReal{1.01} * u * (ScanReal{2} * kMaxScanPasses + 32768 + 8);
+  const ScanReal floors = ScanReal{2} * kMaxScanPasses / std::ldexp(ScanReal{1}, 69);
   return rounding + floors;
 }
 
 }  // namespace
 
-PassScanner::PassScanner(const SeriesShape& shape, long double relativeMargin)
+PassScanner::PassScanner(const SeriesShape& shape, ScanReal relativeMargin)
     : shape_(shape), margin_(relativeMargin) {
-  static_assert(std::numeric_limits<long double>::digits >= 53);
+  static_assert(std::numeric_limits<ScanReal>::digits >= 53);
   if (!(margin_ >= 4 * ProvenErrorBound())) throw std::invalid_argument("margin below the proven error");
   powers_.reserve(static_cast<std::size_t>(shape.top) + 1);
   inversePowers_.reserve(static_cast<std::size_t>(shape.top) + 1);
-  Scaled p{1.0L, 0};
+  Scaled p{1, 0};
   for (std::int32_t k = 0; k <= shape.top; ++k) {
     powers_.push_back(p);
-    inversePowers_.push_back(1.0L / p.f);
-    p = Normalize(p.f * static_cast<long double>(kLimbBase), p.e);
+    inversePowers_.push_back(1 / p.f);
+    p = Normalize(p.f * static_cast<ScanReal>(kLimbBase), p.e);
   }
 }
 
-PassScanner::Scaled PassScanner::Normalize(long double f, std::int64_t e) {
+PassScanner::Scaled PassScanner::Normalize(ScanReal f, std::int64_t e) {
   int shift = 0;
-  const long double m = std::frexp(f, &shift);  // [0.5, 1)
+  const ScanReal m = std::frexp(f, &shift);  // [0.5, 1)
   return {m * 2, e + shift - 1};
 }
 
 PassScanner::Scaled PassScanner::FromInteger(const mpz_class& x) {
   const std::size_t bits = BitLength(x);
-  if (bits <= 64) return Normalize(static_cast<long double>(LowUint64(x)), 0);
+  if (bits <= 64) return Normalize(static_cast<ScanReal>(LowUint64(x)), 0);
   mpz_class top;
   mpz_tdiv_q_2exp(top.get_mpz_t(), x.get_mpz_t(), bits - 64);
-  return Normalize(static_cast<long double>(LowUint64(top)), static_cast<std::int64_t>(bits - 64));
+  return Normalize(static_cast<ScanReal>(LowUint64(top)), static_cast<std::int64_t>(bits - 64));
 }
 
 PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t startLimb, std::int64_t stopAt) const {
@@ -81,13 +80,13 @@ PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t star
   // exact; the ratio with B^k takes two more roundings (its reciprocal and a
   // product), inside the bound's "+ 8".
   static const auto kPowersOfTwo = [] {
-    std::array<long double, 201> table{};
-    for (int k = -100; k <= 100; ++k) table[static_cast<std::size_t>(k + 100)] = std::ldexp(1.0L, k);
+    std::array<ScanReal, 201> table{};
+    for (int k = -100; k <= 100; ++k) table[static_cast<std::size_t>(k + 100)] = std::ldexp(ScanReal{1}, k);
     return table;
   }();
-  const long double scaleUp = std::ldexp(1.0L, 64), scaleLimit = std::ldexp(1.0L, -64);
+  const ScanReal scaleUp = std::ldexp(ScanReal{1}, 64), scaleLimit = std::ldexp(ScanReal{1}, -64);
   const Scaled start = FromInteger(x);
-  long double f = start.f;
+  ScanReal f = start.f;
   std::int64_t e = start.e;
   while (s != t) {
     if (i == stopAt) {
@@ -97,8 +96,8 @@ PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t star
       return {small ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
     }
     Check(i - c < kMaxScanPasses && shape_.PassDivisor(i) < (1u << 20), "pass scan beyond its proven range");
-    long double next = f * static_cast<long double>(SeriesShape::PassFactor(i)) /
-                       static_cast<long double>(shape_.PassDivisor(i));
+    ScanReal next = f * static_cast<ScanReal>(SeriesShape::PassFactor(i)) /
+                       static_cast<ScanReal>(shape_.PassDivisor(i));
     std::int64_t nextE = e;
     if (next < scaleLimit) {
       next *= scaleUp;
@@ -118,8 +117,8 @@ PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t star
     } else if (de > 90) {
       less = false;
     } else {
-      const long double ratio = next * inversePowers_[k] * kPowersOfTwo[static_cast<std::size_t>(de + 100)];
-      const long double gap = std::fabs(ratio - 1);
+      const ScanReal ratio = next * inversePowers_[k] * kPowersOfTwo[static_cast<std::size_t>(de + 100)];
+      const ScanReal gap = std::fabs(ratio - 1);
       if (gap < closest_) closest_ = gap;
       if (gap <= margin_) return {PassScan::Stop::Undecided, i, s};
       less = ratio < 1;

@@ -12,6 +12,8 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "pi/common/series_shape.h"
@@ -30,11 +32,16 @@ struct PassScan {
   std::int32_t startLimb = 0;  // s before that pass
 };
 
+// The scan's floating type. Its error bound holds for any type of at least
+// 53 bits; a long double wider than the x87's 64 bits is computed in
+// software (WebAssembly, AArch64), where double is many times faster.
+using ScanReal = std::conditional_t<(std::numeric_limits<long double>::digits > 64), double, long double>;
+
 class PassScanner {
  public:
   // relativeMargin: how far apart two values must be to be told apart; the
   // default is far wider than the proven error, smaller ones are refused.
-  explicit PassScanner(const SeriesShape& shape, long double relativeMargin = kDefaultMargin);
+  explicit PassScanner(const SeriesShape& shape, ScanReal relativeMargin = kDefaultMargin);
 
   // Follows the passes from pass c, where T_c = x and s = startLimb. With
   // stopAt >= 0 the scan ends there instead (as Tail when T_stopAt < 2^91 is
@@ -43,23 +50,23 @@ class PassScanner {
 
   // The smallest relative gap |y / B^(t-s) - 1| met by this scanner's
   // comparisons: shows how close a count comes to needing an exact value.
-  long double ClosestGap() const { return closest_; }
+  ScanReal ClosestGap() const { return closest_; }
 
-  static constexpr long double kDefaultMargin = 1.0L / (1u << 30);
+  static constexpr ScanReal kDefaultMargin = ScanReal{1} / (1u << 30);
 
  private:
   struct Scaled {  // f * 2^e, f in [1, 2)
-    long double f;
+    ScanReal f;
     std::int64_t e;
   };
-  static Scaled Normalize(long double f, std::int64_t e);
+  static Scaled Normalize(ScanReal f, std::int64_t e);
   static Scaled FromInteger(const mpz_class& x);
 
   const SeriesShape& shape_;
-  long double margin_;
+  ScanReal margin_;
   std::vector<Scaled> powers_;  // B^k, k = 0 .. t
-  std::vector<long double> inversePowers_;  // 1 / f of each
-  mutable long double closest_ = 1e30L;
+  std::vector<ScanReal> inversePowers_;  // 1 / f of each
+  mutable ScanReal closest_ = 1e30;
 };
 
 // A pass from which the tail can start, from the sizes alone: the first i

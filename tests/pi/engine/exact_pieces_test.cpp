@@ -231,7 +231,7 @@ TEST(PassCountTest, WideMarginForcesExactComparisons) {
     const std::int32_t digits = std::uniform_int_distribution<std::int32_t>(0, 6000)(random);
     const PiState want = testing::EvaluateStepByStep(digits);
     ExactOptions wide;
-    wide.scanMargin = 0.3L;
+    wide.scanMargin = 0.3;
     if (digits >= 100) {
       const SeriesShape shape = SeriesShape::Of(want.TopLimb, want.Terms);
       mpz_class x = PowerOfBase(want.TopLimb - 1);
@@ -245,14 +245,14 @@ TEST(PassCountTest, WideMarginForcesExactComparisons) {
 
 TEST(PassCountTest, RefusesMarginsBelowTheProvenError) {
   const SeriesShape shape = SeriesShape::Of(100, 200);
-  EXPECT_THROW(PassScanner(shape, 1e-15L), std::invalid_argument);
-  EXPECT_NO_THROW(PassScanner(shape, 1e-9L));
+  EXPECT_THROW(PassScanner(shape, 1e-15), std::invalid_argument);
+  EXPECT_NO_THROW(PassScanner(shape, 1e-9));
 }
 
 // The counts among 0 to 20000 whose scan comes closest to a power of the base
 // all pass, and the closest gap stays far above the proven error.
 TEST(PassCountTest, ClosestComparisonsAmongManyCounts) {
-  std::vector<std::pair<long double, std::int32_t>> gaps;
+  std::vector<std::pair<ScanReal, std::int32_t>> gaps;
   for (std::int32_t digits = 40; digits <= 20000; digits += 7) {
     const SizingResult sizes = ComputeSizes(digits);
     const SeriesShape shape = SeriesShape::Of(sizes.sizes.TopLimb, sizes.sizes.Terms);
