@@ -1,22 +1,39 @@
-/* mpn_add_n for WebAssembly: with 32-bit limbs, the sum of two limbs and the
-   carry fits a 64-bit integer, whose high half is the next carry. Replaces
-   GMP's generic C, which finds each carry by two comparisons. */
+/* mpn_add_n for WebAssembly: two 32-bit limbs at a time, as one 64-bit
+   integer (WebAssembly is little-endian, so the pair's value is the low limb
+   plus B times the high one). A pair's carry out is found by comparison;
+   GMP's generic C code, which does the same, works one limb at a time. */
+
+#include <string.h>
 
 #include "gmp-impl.h"
 
 mp_limb_t
 mpn_add_n (mp_ptr rp, mp_srcptr up, mp_srcptr vp, mp_size_t n)
 {
-  unsigned long long t = 0;
+  unsigned long long carry = 0, a, b, s, out;
+  mp_size_t i;
 
   ASSERT (GMP_LIMB_BITS == 32 && GMP_NAIL_BITS == 0);
   ASSERT (n >= 1);
-  do
+  ASSERT (MPN_SAME_OR_INCR_P (rp, up, n));
+  ASSERT (MPN_SAME_OR_INCR_P (rp, vp, n));
+  /* Both limbs of a pair are read before it is stored, and rp is at or below
+     up and vp: no store reaches a limb still to be read. */
+  for (i = 0; i + 2 <= n; i += 2)
     {
-      t += (unsigned long long) *up++ + *vp++;
-      *rp++ = (mp_limb_t) t;
-      t >>= GMP_LIMB_BITS;
+      memcpy (&a, up + i, 8);
+      memcpy (&b, vp + i, 8);
+      s = a + b;
+      out = s < a;
+      s += carry;
+      carry = out | (s < carry);
+      memcpy (rp + i, &s, 8);
     }
-  while (--n != 0);
-  return (mp_limb_t) t;
+  if (i < n)
+    {
+      s = (unsigned long long) up[i] + vp[i] + carry;
+      rp[i] = (mp_limb_t) s;
+      carry = s >> GMP_LIMB_BITS;
+    }
+  return (mp_limb_t) carry;
 }
