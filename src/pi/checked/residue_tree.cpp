@@ -35,9 +35,20 @@ constexpr std::int64_t kTightPasses = 1024;
 // cKeep - 1); the checks below keep that under 2^(drop - 2), so that the
 // child stays within 4 units, and hold the precisions to the true length
 // of c.
+// Arrays reused from node to node by one chain of the fraction recursion:
+// they only grow, and are never cleared (every use writes what it reads).
 struct Scratch {
   std::vector<mp_limb_t> product;
+  std::vector<mp_limb_t> suffix, fraction;  // WordLeaf's
+  std::vector<std::size_t> suffixSize;
 };
+
+// v's first n elements, grown (not cleared) to hold that many.
+template <typename T>
+T* Room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
 
 struct Multiplier {
   const mpz_class& value;
@@ -75,9 +86,8 @@ void Descend(const mpz_class& f, std::size_t e, const Multiplier& multiplier, st
   const mp_limb_t* cl = mpz_limbs_read(c.get_mpz_t()) + shLimbs;
   const mp_limb_t* fl = mpz_limbs_read(f.get_mpz_t()) + sfLimbs;
   const std::size_t an = nc - shLimbs, bn = nf - sfLimbs;
-  std::vector<mp_limb_t>& product = scratch.product;
-  product.resize(an + bn + 1);
-  MultiplyLimbs(product.data(), cl, an, fl, bn, workers, threads);
+  mp_limb_t* product = Room(scratch.product, an + bn + 1);
+  MultiplyLimbs(product, cl, an, fl, bn, workers, threads);
   product[an + bn] = 0;  // read by the shift below
   // Bits shift .. shift + eChild - 1 of the product.
   const std::size_t shift = drop - kLimbBits * (shLimbs + sfLimbs);
@@ -90,9 +100,9 @@ void Descend(const mpz_class& f, std::size_t e, const Multiplier& multiplier, st
   const std::size_t n = std::min(an + bn + 1 - start, outLimbs + 1);
   mp_limb_t* o = mpz_limbs_write(out.get_mpz_t(), static_cast<mp_size_t>(outLimbs + 1));
   if (bit != 0)
-    mpn_rshift(o, product.data() + start, static_cast<mp_size_t>(n), static_cast<unsigned>(bit));
+    mpn_rshift(o, product + start, static_cast<mp_size_t>(n), static_cast<unsigned>(bit));
   else
-    std::copy_n(product.data() + start, n, o);
+    std::copy_n(product + start, n, o);
   std::fill(o + std::min(n, outLimbs), o + outLimbs, mp_limb_t{0});
   const std::size_t topBits = eChild - kLimbBits * (outLimbs - 1);
   if (topBits < kLimbBits) o[outLimbs - 1] &= (mp_limb_t{1} << topBits) - 1;
@@ -358,15 +368,18 @@ class Tree {
     return f;
   }
 
-  // f: the node's fraction times 2^node.e.
-  void Fractions(Node& node, const mpz_class& f, ResidueFractions& out) {
+  // f: the node's fraction times 2^node.e. What may run beside this call
+  // has a scratch of its own.
+  void Fractions(Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) {
     if (!node.left) {
-      Leaf(node, f, out);
+      Leaf(node, f, out, scratch);
       return;
     }
     mpz_class fl, fr;
-    Scratch sl, sr;
     const bool big = node.hi - node.lo >= kParallelPasses;
+    Scratch beside;
+    Scratch& sl = scratch;
+    Scratch& sr = big ? beside : scratch;
     const Node& left = *node.left;
     const Node& right = *node.right;
     workers_.Invoke(
@@ -382,14 +395,14 @@ class Tree {
       child->p = mpz_class();
       child->m = mpz_class();
     }
-    workers_.Invoke(big, [&] { Fractions(*node.left, fl, out); }, [&] { Fractions(*node.right, fr, out); });
+    workers_.Invoke(big, [&] { Fractions(*node.left, fl, out, sl); }, [&] { Fractions(*node.right, fr, out, sr); });
     node.left.reset();
     node.right.reset();
   }
 
-  void Leaf(const Node& node, const mpz_class& f, ResidueFractions& out) {
+  void Leaf(const Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) {
     if (onLeaf_) onLeaf_(node.lo, node.hi);
-    if (node.hi <= j_ && WordLeaf(node, f, out)) return;
+    if (node.hi <= j_ && WordLeaf(node, f, out, scratch)) return;
     // Suffix products P_{i+1,hi}, then c_i = M_{lo,i} P_{i+1,hi} in order;
     // the temporaries are reused from pass to pass.
     const auto passes = static_cast<std::size_t>(node.hi - node.lo);
@@ -400,7 +413,6 @@ class Tree {
       MultiplyByDivisor(suffix[k - 1], node.lo + static_cast<std::int64_t>(k));
     }
     mpz_class mPrefix(1), c, fi;
-    Scratch scratch;
     for (std::int64_t i = node.lo; i < node.hi; ++i) {
       mpz_mul(c.get_mpz_t(), mPrefix.get_mpz_t(), suffix[static_cast<std::size_t>(i - node.lo)].get_mpz_t());
       Descend(f, node.e, {c}, WantedBits(i), fi, scratch, workers_, 0);
@@ -420,7 +432,7 @@ class Tree {
   // add less than 2^(e-62) together, so leaving them out lowers the value by
   // at most one unit: within three of the true fraction. False when f does
   // not fit e bits.
-  bool WordLeaf(const Node& node, const mpz_class& f, ResidueFractions& out) const {
+  bool WordLeaf(const Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) const {
     constexpr std::size_t kLimbBits = GMP_NUMB_BITS;
     const std::size_t passes = static_cast<std::size_t>(node.hi - node.lo);
     const std::size_t e = node.e;
@@ -429,20 +441,20 @@ class Tree {
     if (nf > n) return false;
     // Suffix products P_{k+1,hi}, from the last pass down, one row each.
     const std::size_t stride = (node.pBits + kLimbBits - 1) / kLimbBits + 1;
-    std::vector<mp_limb_t> suffix(passes * stride);
-    std::vector<std::size_t> size(passes);
+    mp_limb_t* suffix = Room(scratch.suffix, passes * stride);
+    std::size_t* size = Room(scratch.suffixSize, passes);
     suffix[(passes - 1) * stride] = 1;
     size[passes - 1] = 1;
     for (std::size_t k = passes - 1; k > 0; --k) {
-      const mp_limb_t* from = suffix.data() + k * stride;
-      mp_limb_t* to = suffix.data() + (k - 1) * stride;
+      const mp_limb_t* from = suffix + k * stride;
+      mp_limb_t* to = suffix + (k - 1) * stride;
       const std::size_t ns = size[k];
       to[ns] = mpn_mul_1(to, from, static_cast<mp_size_t>(ns),
                          shape_.PassDivisor(node.lo + static_cast<std::int64_t>(k)));
       size[k - 1] = ns + (to[ns] != 0 ? 1 : 0);
     }
-    std::vector<mp_limb_t> v(n, 0);
-    std::copy_n(mpz_limbs_read(f.get_mpz_t()), nf, v.begin());
+    mp_limb_t* v = Room(scratch.fraction, n);
+    std::fill(std::copy_n(mpz_limbs_read(f.get_mpz_t()), nf, v), v + n, mp_limb_t{0});
     const std::size_t topBits = e - kLimbBits * (n - 1);
     const mp_limb_t topMask = topBits == kLimbBits ? ~mp_limb_t{0} : (mp_limb_t{1} << topBits) - 1;
     const std::size_t low = e - kFractionBits;  // first bit taken
@@ -454,7 +466,7 @@ class Tree {
     // multiply, not a call for a 128-bit one.
     using DoubleLimb = std::conditional_t<kLimbBits <= 32, std::uint64_t, Word128>;
     for (std::size_t k = 0; k < passes; ++k) {
-      const mp_limb_t* s = suffix.data() + k * stride;
+      const mp_limb_t* s = suffix + k * stride;
       const std::size_t ns = size[k];
       // Columns w0 .. wHigh of v * s, carried upwards: a column's sum is
       // acc + over 2^128, carry what the columns below pass up to it.
@@ -477,7 +489,7 @@ class Tree {
       }
       out.fractions[k + static_cast<std::size_t>(node.lo)] = FractionBitsAt(taken, low - kLimbBits * wLow);
       if (k + 1 < passes) {
-        mpn_mul_1(v.data(), v.data(), static_cast<mp_size_t>(n),
+        mpn_mul_1(v, v, static_cast<mp_size_t>(n),
                   SeriesShape::PassFactor(node.lo + static_cast<std::int64_t>(k)));
         v[n - 1] &= topMask;
       }
@@ -506,7 +518,8 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_cla
   tree.PlanCuts(*root, firstTerm);
   tree.Products(*root);
   const mpz_class f = tree.RootFraction(*root, firstTerm);
-  tree.Fractions(*root, f, out);
+  Scratch scratch;
+  tree.Fractions(*root, f, out, scratch);
   return out;
 }
 
