@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <memory>
 #include <type_traits>
 
 #include "pi/common/checks.h"
@@ -129,7 +128,8 @@ class Tree {
 
   struct Node {
     std::int64_t lo, hi;
-    std::unique_ptr<Node> left, right;
+    Node* left = nullptr;  // both null in a leaf
+    Node* right = nullptr;
     mpz_class p, m;                    // P and M, or their top bits: P is about p * 2^pShift
     std::size_t pShift = 0, mShift = 0;
     std::size_t pKeep = 0, mKeep = 0;  // the top bits of P and M that are needed; 0: none
@@ -157,9 +157,21 @@ class Tree {
     return IsFake(i) ? kFakeDivisorShift + kLastTermBits : kFractionBits;
   }
 
+  // The tree over passes [lo, hi), its nodes in one array in preorder: a
+  // node, its left subtree, its right subtree.
+  Node& BuildTree(std::int64_t lo, std::int64_t hi) {
+    nodes_ = std::vector<Node>(static_cast<std::size_t>(NodeCount(lo, hi)));
+    return *Build(lo, hi, nodes_.data());
+  }
+
+  static std::int64_t NodeCount(std::int64_t lo, std::int64_t hi) {
+    if (hi - lo <= kTreeLeafPasses) return 1;
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    return 1 + NodeCount(lo, mid) + NodeCount(mid, hi);
+  }
+
   // Shape, bit bounds and precisions, bottom up; no big numbers yet.
-  std::unique_ptr<Node> Build(std::int64_t lo, std::int64_t hi) {
-    auto node = std::make_unique<Node>();
+  Node* Build(std::int64_t lo, std::int64_t hi, Node* node) {
     node->lo = lo;
     node->hi = hi;
     if (hi - lo <= kTreeLeafPasses) {
@@ -178,8 +190,10 @@ class Tree {
       return node;
     }
     const std::int64_t mid = lo + (hi - lo) / 2;
-    workers_.Invoke(hi - lo >= kParallelPasses, [&] { node->left = Build(lo, mid); },
-                    [&] { node->right = Build(mid, hi); });
+    node->left = node + 1;
+    node->right = node->left + NodeCount(lo, mid);
+    workers_.Invoke(hi - lo >= kParallelPasses, [&] { Build(lo, mid, node->left); },
+                    [&] { Build(mid, hi, node->right); });
     node->pBits = node->left->pBits + node->right->pBits;
     node->mBits = node->left->mBits + node->right->mBits;
     node->e = Precision(*node, node->right->pBits, node->left->mBits);
@@ -391,13 +405,11 @@ class Tree {
           Descend(f, node.e, {left.m, left.mShift, left.mKeep}, right.e, fr, sr, workers_, IdleThreads(node));
         });
     // The children's own products served only as multipliers here.
-    for (Node* child : {node.left.get(), node.right.get()}) {
+    for (Node* child : {node.left, node.right}) {
       child->p = mpz_class();
       child->m = mpz_class();
     }
     workers_.Invoke(big, [&] { Fractions(*node.left, fl, out, sl); }, [&] { Fractions(*node.right, fr, out, sr); });
-    node.left.reset();
-    node.right.reset();
   }
 
   void Leaf(const Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) {
@@ -503,6 +515,7 @@ class Tree {
   Workers& workers_;
   const LeafHook& onLeaf_;
   double logFirstTerm_ = 0;
+  std::vector<Node> nodes_;
 };
 
 }  // namespace
@@ -513,13 +526,13 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_cla
   ResidueFractions out;
   out.fractions.resize(static_cast<std::size_t>(j));
   Tree tree(shape, j, workers, onLeaf);
-  std::unique_ptr<Tree::Node> root = tree.Build(0, j + 1);
-  tree.Tighten(*root);
-  tree.PlanCuts(*root, firstTerm);
-  tree.Products(*root);
-  const mpz_class f = tree.RootFraction(*root, firstTerm);
+  Tree::Node& root = tree.BuildTree(0, j + 1);
+  tree.Tighten(root);
+  tree.PlanCuts(root, firstTerm);
+  tree.Products(root);
+  const mpz_class f = tree.RootFraction(root, firstTerm);
   Scratch scratch;
-  tree.Fractions(*root, f, out, scratch);
+  tree.Fractions(root, f, out, scratch);
   return out;
 }
 
