@@ -21,19 +21,6 @@ constexpr std::size_t kCutGuardBits = 19;
 // Nodes of at least this many passes have their lengths from log-gamma.
 constexpr std::int64_t kTightPasses = 1024;
 
-// f * c / 2^(e - eChild), reduced modulo 2^eChild: the child's fraction.
-// Only the bits of f and c that reach the kept part of the product are
-// multiplied: dropping the low sf bits of f and sh bits of c changes the
-// product by less than 2^(sh + bits f) + 2^(sf + bits c) <= 2^(drop - 1).
-// The operands are cut at whole limbs, which drops no more than that, and
-// multiplied from their own limbs into a reused array, without copies.
-//
-// The multiplier may itself be cut: its value is then c * 2^cShift, lower
-// than the true one by a factor of at most 1 - 2^-(cKeep + 1) (see
-// Products), which lowers the product by less than 2^(bits f + bits c -
-// cKeep - 1); the checks below keep that under 2^(drop - 2), so that the
-// child stays within 4 units, and hold the precisions to the true length
-// of c.
 // Arrays reused from node to node by one chain of the fraction recursion:
 // they only grow, and are never cleared (every use writes what it reads).
 struct Scratch {
@@ -55,6 +42,19 @@ struct Multiplier {
   std::size_t keep = 0;   // when shifted: its top bits that are right
 };
 
+// f * c / 2^(e - eChild), reduced modulo 2^eChild: the child's fraction.
+// Only the bits of f and c that reach the kept part of the product are
+// multiplied: dropping the low sf bits of f and sh bits of c changes the
+// product by less than 2^(sh + bits f) + 2^(sf + bits c) <= 2^(drop - 1).
+// The operands are cut at whole limbs, which drops no more than that, and
+// multiplied from their own limbs into a reused array, without copies.
+//
+// The multiplier may itself be cut: its value is then c * 2^cShift, lower
+// than the true one by a factor of at most 1 - 2^-(cKeep + 1) (see
+// Products), which lowers the product by less than 2^(bits f + bits c -
+// cKeep - 1); the checks below keep that under 2^(drop - 2), so that the
+// child stays within 4 units, and hold the precisions to the true length
+// of c.
 void Descend(const mpz_class& f, std::size_t e, const Multiplier& multiplier, std::size_t eChild, mpz_class& out,
              Scratch& scratch, Workers& workers, double threads) {
   constexpr std::size_t kLimbBits = GMP_NUMB_BITS;

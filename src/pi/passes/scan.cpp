@@ -97,7 +97,7 @@ PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t star
     }
     Check(i - c < kMaxScanPasses && shape_.PassDivisor(i) < (1u << 20), "pass scan beyond its proven range");
     ScanReal next = f * static_cast<ScanReal>(SeriesShape::PassFactor(i)) /
-                       static_cast<ScanReal>(shape_.PassDivisor(i));
+                    static_cast<ScanReal>(shape_.PassDivisor(i));
     std::int64_t nextE = e;
     if (next < scaleLimit) {
       next *= scaleUp;
