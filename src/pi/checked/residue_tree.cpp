@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "pi/common/checks.h"
 #include "pi/common/integers.h"
@@ -524,7 +526,8 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_cla
                                          Workers& workers,
                                          const std::function<void(std::int64_t, std::int64_t)>& onLeaf) {
   ResidueFractions out;
-  out.fractions.resize(static_cast<std::size_t>(j));
+  out.count = static_cast<std::size_t>(j);
+  out.fractions.reset(new std::uint64_t[out.count]);  // default-initialized: not zeroed
   Tree tree(shape, j, workers, onLeaf);
   Tree::Node& root = tree.BuildTree(0, j + 1);
   tree.Tighten(root);

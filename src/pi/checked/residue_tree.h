@@ -22,9 +22,10 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <memory>
 
 #include "pi/common/series_shape.h"
 #include "pi/common/word128.h"
@@ -33,8 +34,12 @@
 namespace tarnovik::engine {
 
 struct ResidueFractions {
-  std::vector<std::uint64_t> fractions;  // frac(y_i / d_i) * 2^62, i < J, each within 4
-  Word128 lastTermTimes2To34 = 0;        // y_J * 2^34, within 4
+  // frac(y_i / d_i) * 2^62, i < J, each within 4. Left uninitialized until
+  // the leaves write them, so that the pages are first touched there, on
+  // the threads that fill them.
+  std::unique_ptr<std::uint64_t[]> fractions;
+  std::size_t count = 0;
+  Word128 lastTermTimes2To34 = 0;  // y_J * 2^34, within 4
 };
 
 inline constexpr int kFractionBits = 62;

@@ -55,7 +55,7 @@ TEST(ResidueTreeTest, FractionsAndResiduesMatchExactValues) {
     const std::int64_t j = scan.index;
     Workers workers(3);
     const ResidueFractions got = ComputeResidueFractions(shape, t0, j, workers);
-    ASSERT_EQ(got.fractions.size(), static_cast<std::size_t>(j));
+    ASSERT_EQ(got.count, static_cast<std::size_t>(j));
 
     mpz_class numerator = t0, denominator(1), t = t0, r, q;  // y_i = numerator / denominator
     for (std::int64_t i = 0; i < j; ++i) {
