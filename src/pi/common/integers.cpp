@@ -10,12 +10,6 @@ mpz_class PowerOfBase(std::int64_t exponent) {
   return power;
 }
 
-mpz_class FromUint64(std::uint64_t value) {
-  mpz_class x;
-  mpz_import(x.get_mpz_t(), 1, -1, sizeof value, 0, 0, &value);
-  return x;
-}
-
 std::uint64_t LowUint64(const mpz_class& x) {
   // GMP_NUMB_BITS is 32 or 64: one or two limbs make 64 bits.
   static_assert(64 % GMP_NUMB_BITS == 0);

@@ -19,8 +19,6 @@ inline std::size_t BitLength(const mpz_class& x) {
 // B^exponent, B = 10000.
 mpz_class PowerOfBase(std::int64_t exponent);
 
-mpz_class FromUint64(std::uint64_t value);
-
 // |x| mod 2^64.
 std::uint64_t LowUint64(const mpz_class& x);
 

@@ -37,7 +37,7 @@ mpz_class RandomBits(std::mt19937_64& random, std::size_t bits) {
   mpz_class x;
   for (std::size_t done = 0; done < bits; done += 64) {
     mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), 64);
-    x += FromUint64(random());
+    x += FromWord128(random());
   }
   mpz_fdiv_r_2exp(x.get_mpz_t(), x.get_mpz_t(), bits);
   return x;
@@ -136,7 +136,7 @@ TEST(ResidueTest, PowersOfTheBaseModuloSmallDivisors) {
   for (int i = 0; i < 2000; ++i) {
     const std::uint64_t d = 2 + random() % (kMaxSmallModulus - 2);
     const std::uint64_t e = random() % 40000;
-    const mpz_class base(kLimbBase), mod = FromUint64(d);
+    const mpz_class base(kLimbBase), mod = FromWord128(d);
     mpz_class want;
     mpz_powm_ui(want.get_mpz_t(), base.get_mpz_t(), e, mod.get_mpz_t());
     ASSERT_EQ(SmallModulus(d).Power(kLimbBase, e), mpz_get_ui(want.get_mpz_t())) << d << " " << e;
