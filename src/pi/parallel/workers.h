@@ -4,7 +4,9 @@
 // changes a result: every split is fixed by the sizes alone, and each half
 // writes only its own values. An exception thrown by either half, on any
 // thread, reaches the caller once both halves are done, so the frames the
-// halves refer to outlive them.
+// halves refer to outlive them. A split that a throw beside it cancels
+// throws in turn instead of returning, so that nothing after it reads what
+// its halves did not write.
 //
 // The library behind it is a build choice (TARNOVIK_PARALLEL): oneTBB's task
 // arena and parallel_invoke; std::async futures, for targets without oneTBB
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <utility>
 
 #include "pi/common/thresholds.h"
@@ -21,6 +24,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 #elif defined(TARNOVIK_PARALLEL_STD)
 #include <atomic>
 #include <future>
@@ -29,6 +33,13 @@
 #endif
 
 namespace tarnovik::engine {
+
+// Thrown by a split whose halves were dropped because work beside it threw.
+// It never reaches the caller: the exception that cancelled the work does.
+class SplitCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "work cancelled beside a failure"; }
+};
 
 class Workers {
  public:
@@ -83,6 +94,7 @@ class Workers {
     }
 #if defined(TARNOVIK_PARALLEL_TBB)
     tbb::parallel_invoke(std::forward<First>(first), std::forward<Second>(second));
+    ThrowIfCancelled();
 #elif defined(TARNOVIK_PARALLEL_STD)
     if (!TakeThread()) {
       first();
@@ -115,12 +127,22 @@ class Workers {
     }
 #if defined(TARNOVIK_PARALLEL_TBB)
     tbb::parallel_for(std::int64_t{0}, count, [&](std::int64_t i) { body(i); });
+    ThrowIfCancelled();
 #else
     Halves(0, count, body);
 #endif
   }
 
  private:
+#if defined(TARNOVIK_PARALLEL_TBB)
+  // Once a task throws, oneTBB cancels the work that shares its group,
+  // splits nested in that work included: their halves that had not started
+  // are dropped, and parallel_invoke and parallel_for return as if done.
+  static void ThrowIfCancelled() {
+    if (tbb::is_current_task_group_canceling()) throw SplitCancelled();
+  }
+#endif
+
   template <typename Body>
   void Halves(std::int64_t lo, std::int64_t hi, Body& body) {
     if (hi - lo == 1) {

@@ -1,7 +1,8 @@
 // One failure path from any thread: a leaf of the checked engine's parallel
 // work that throws, or whose check fails, hands the count to the exact
 // engine, which gives the same limbs; memory that cannot be had, on any
-// thread, ends the run with exactly one out-of-memory report. And the
+// thread and at any point of the work, ends the run with exactly one
+// out-of-memory report. And the
 // result never depends on the number of threads.
 
 #include <gmpxx.h>
@@ -31,9 +32,19 @@
 // null, as it does without it.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
+// Large allocations by new fail once `newsBeforeFailure` more have been
+// made; negative: none fails.
+std::atomic<long> newsBeforeFailure{-1};
+void* operator new(std::size_t size) {
+  if (size >= 4096 && newsBeforeFailure.load() >= 0 && newsBeforeFailure.fetch_sub(1) <= 0) throw std::bad_alloc();
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace tarnovik::engine {
 namespace {
-
 const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
 constexpr char kOutOfMemoryReport[] =
@@ -105,8 +116,8 @@ TEST(ThreadCountTest, LimbsDoNotDependOnTheNumberOfThreads) {
 }
 
 // GMP's allocations go through the engine's functions; these make every
-// large one from now on ask them for more memory than there is.
-std::atomic<bool> starveLargeAllocations{false};
+// large one after the first `spared` ask them for more memory than there is.
+std::atomic<long> sparedLargeAllocations{-1};  // negative: none starved
 void* (*engineAllocate)(std::size_t) = nullptr;
 void* (*engineReallocate)(void*, std::size_t, std::size_t) = nullptr;
 void (*engineRelease)(void*, std::size_t) = nullptr;
@@ -114,28 +125,33 @@ void (*engineRelease)(void*, std::size_t) = nullptr;
 constexpr std::size_t kLargeAllocation = 4096;
 constexpr std::size_t kUnobtainable = static_cast<std::size_t>(-1) / 2;
 
-void* StarvingAllocate(std::size_t size) {
-  return engineAllocate(starveLargeAllocations && size >= kLargeAllocation ? kUnobtainable : size);
+std::size_t Starved(std::size_t size) {
+  if (size < kLargeAllocation || sparedLargeAllocations.load() < 0) return size;
+  return sparedLargeAllocations.fetch_sub(1) <= 0 ? kUnobtainable : size;
 }
+void* StarvingAllocate(std::size_t size) { return engineAllocate(Starved(size)); }
 void* StarvingReallocate(void* old, std::size_t oldSize, std::size_t size) {
-  return engineReallocate(old, oldSize, starveLargeAllocations && size >= kLargeAllocation ? kUnobtainable : size);
+  return engineReallocate(old, oldSize, Starved(size));
 }
 
-void StarveGmp() {
+void StarveGmp(long spared) {
   InstallBignumMemoryHandler();
   mp_get_memory_functions(&engineAllocate, &engineReallocate, &engineRelease);
   mp_set_memory_functions(StarvingAllocate, StarvingReallocate, engineRelease);
-  starveLargeAllocations = true;
+  sparedLargeAllocations = spared;
 }
 
-// Every thread runs out of memory at about the same time; one report ends
-// the run.
+// Memory runs out at once, before the work is split, or once it runs on
+// every thread (GMP makes about 700 large allocations in an evaluation of
+// 131051 digits); one report ends the run.
 TEST(OutOfMemoryDeathTest, GmpAllocationFailingOnEveryThreadReportsOnce) {
   const Sizes sizes = SizesOf(131051);
-  for (int threads : {1, kAllThreads}) {
+  for (const auto& [threads, spared] : {std::pair{1, 0L}, std::pair{kAllThreads, 0L}, std::pair{kAllThreads, 100L},
+                                        std::pair{kAllThreads, 450L}}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(spared) + " large allocations spared");
     testing::ExpectReport(
         [&] {
-          StarveGmp();
+          StarveGmp(spared);
           Options options;
           options.threads = threads;
           Evaluate(sizes.TopLimb, sizes.Terms, options);
@@ -156,6 +172,26 @@ TEST(OutOfMemoryDeathTest, BadAllocInALeafReports) {
           options.residueLeafHook = [](std::int64_t lo, std::int64_t hi) {
             if (lo <= 12345 && 12345 < hi) throw std::bad_alloc();
           };
+          Evaluate(sizes.TopLimb, sizes.Terms, options);
+        },
+        kOutOfMemoryReport);
+  }
+}
+
+// std::bad_alloc from new, wherever the evaluation stands: before the work
+// is split, in pi's branch while the residue tree's runs, in a leaf. The
+// work beside the throw is cancelled and must stop, not go on with the
+// values it never computed; one report ends the run. (An evaluation of
+// 131051 digits makes about a hundred large allocations by new.)
+TEST(OutOfMemoryDeathTest, BadAllocAnywhereOnAnyThreadReportsOnce) {
+  const Sizes sizes = SizesOf(131051);
+  for (long spared = 0; spared < 90; spared += 6) {
+    SCOPED_TRACE(std::to_string(spared) + " large allocations spared");
+    testing::ExpectReport(
+        [&] {
+          newsBeforeFailure = spared;
+          Options options;
+          options.threads = kAllThreads;
           Evaluate(sizes.TopLimb, sizes.Terms, options);
         },
         kOutOfMemoryReport);

@@ -23,6 +23,10 @@
 #include "pi/parallel/workers.h"
 #include "pi/sizing.h"
 
+#if defined(TARNOVIK_PARALLEL_TBB)
+#include <oneapi/tbb/task_group.h>
+#endif
+
 namespace tarnovik::engine {
 namespace {
 
@@ -83,6 +87,42 @@ TEST(WorkersTest, ExceptionsReachTheCallerOnceNoHalfRuns) {
       EXPECT_EQ(running.load(), 0) << threads;
     }
   }
+}
+
+// A throw cancels the work beside it, and with it the splits that work
+// starts from then on. Such a split must not return as if its halves had
+// run: the code after it would go on with values never computed. The half
+// that starts first waits until the other, on another thread, has thrown
+// and cancelled their group, then splits.
+TEST(WorkersTest, ASplitCancelledBesideAThrowDoesNotReturnAsDone) {
+#if !defined(TARNOVIK_PARALLEL_TBB)
+  GTEST_SKIP() << "only oneTBB cancels work beside a throw";
+#else
+  for (int threads : {2, kThreadCounts.back()}) {
+    for (bool nestedFor : {false, true}) {
+      Workers workers(threads);
+      if (workers.Threads() < 2) GTEST_SKIP() << "one processor: no half runs beside another";
+      std::atomic<bool> started{false};
+      bool cancelled = false, wentOnWithout = false;
+      auto half = [&] {
+        if (started.exchange(true)) throw std::runtime_error("leaf");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!tbb::is_current_task_group_canceling() && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::yield();
+        cancelled = tbb::is_current_task_group_canceling();
+        std::atomic<int> ran{0};
+        if (nestedFor)
+          workers.For(8, [&](std::int64_t) { ++ran; });
+        else
+          workers.Invoke(true, [&] { ++ran; }, [&] { ++ran; });
+        wentOnWithout = ran.load() != (nestedFor ? 8 : 2);
+      };
+      EXPECT_THROW(workers.Run([&] { workers.Invoke(true, half, half); }), std::runtime_error) << threads;
+      EXPECT_TRUE(cancelled) << threads << ": the throw came after the waiting half had given up";
+      EXPECT_FALSE(wentOnWithout) << threads << (nestedFor ? ", For" : ", Invoke");
+    }
+  }
+#endif
 }
 
 TEST(WorkersTest, ExceptionsFromForReachTheCaller) {
