@@ -147,6 +147,25 @@ TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
   }
 }
 
+// Keys typed ahead of a key wait: the wait takes one keystroke (here a
+// sequence, the cursor key Up), and the rest is the entry's line.
+TEST(PlainTerminalTest, AKeyWaitLeavesTheKeysTypedAfterItsKeystroke) {
+  for (const std::string& keystroke : {std::string("x"), std::string("\x1b[A"), std::string("\xE2\x82\xAC")}) {
+    SCOPED_TRACE(keystroke);
+    PtyOptions options;
+    options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+    PtySession session(TARNOVIK_PROGRAM, options);
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kContinueLine) != std::string::npos; }));
+    session.Type(keystroke + "60\r");
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
+      return WithoutReturns(session.Output()).find(" 5923\n\n") != std::string::npos;
+    })) << session.Output();
+    session.Settle();
+    session.Type(" ");
+    EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  }
+}
+
 TEST(PlainTerminalTest, CtrlCInterruptsTheEntryAsTheTerminalDoes) {
   PtyOptions options;
   options.environment = {"TERM=dumb", "LANG=C.UTF-8"};

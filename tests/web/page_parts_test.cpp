@@ -87,7 +87,7 @@ TEST(PageKeyboardTest, LoneEscIsEscAfterTheSequenceWait) {
   f.queue->Push("\x1b");
   const auto start = steady_clock::now();
   EXPECT_EQ(f.keyboard.Take(), kEsc);
-  EXPECT_GE(steady_clock::now() - start, PageKeyboard::kSequenceWait);
+  EXPECT_GE(steady_clock::now() - start, kSequenceWait);
   f.queue->Push("[A");
   EXPECT_EQ(f.keyboard.Take(), Key::Char('['));
 }

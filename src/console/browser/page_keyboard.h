@@ -16,9 +16,6 @@ namespace tarnovik {
 
 class PageKeyboard final : public KeySource {
  public:
-  // How long the rest of a sequence may take to follow its first bytes.
-  static constexpr std::chrono::milliseconds kSequenceWait{75};
-
   PageKeyboard(std::unique_ptr<KeyFeed> feed, std::function<void()> bell);
 
   std::optional<Key> Take() override;

@@ -21,6 +21,7 @@
 //   UTF-8              one character, as its code page 437 byte; one that the
 //                      code page lacks is Key::Extended(Scan::kNoKey)
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@
 #include "console/key.h"
 
 namespace tarnovik {
+
+// How long the rest of a sequence may take to follow its first bytes.
+inline constexpr std::chrono::milliseconds kSequenceWait{75};
 
 struct DecodeStep {
   enum class Status : std::uint8_t {

@@ -1,6 +1,7 @@
 #include "console/terminal/terminal_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "console/end_of_run.h"
 #include "console/terminal/escape_sequences.h"
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/raw_mode.h"
 #include "console/write_all.h"
 
@@ -198,17 +200,35 @@ std::optional<std::uint8_t> TerminalGuard::ReadKeystroke() {
   if (keyboardFd_ < 0) return std::nullopt;
   handlerState.rawWanted = true;
   EnterRaw();
-  // One keystroke's bytes arrive together; all of them go, so that nothing
-  // of it is left for the line that is read next.
-  unsigned char bytes[64];
-  ssize_t n;
-  do {
-    n = ::read(keyboardFd_, bytes, sizeof bytes);
-  } while (n < 0 && errno == EINTR);
+  // Exactly one keystroke's bytes, one at a time: what was typed after it
+  // stays queued for the line read next, in the terminal's line mode. The
+  // decoder tells where a sequence or a UTF-8 character ends; its bytes
+  // arrive together, or within the wait the keyboard allows them.
+  KeyDecoder decoder(quitCharacter_);
+  std::optional<std::uint8_t> first;
+  for (;;) {
+    if (first) {
+      pollfd readable{keyboardFd_, POLLIN, 0};
+      const auto wait = static_cast<int>(kSequenceWait.count());
+      int ready;
+      do {
+        ready = ::poll(&readable, 1, wait);
+      } while (ready < 0 && errno == EINTR);
+      if (ready <= 0) break;
+    }
+    unsigned char byte;
+    ssize_t n;
+    do {
+      n = ::read(keyboardFd_, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) break;
+    if (!first) first = byte;
+    decoder.Push({reinterpret_cast<const char*>(&byte), 1});
+    if (decoder.Next().status != DecodeStep::Status::NeedMore) break;
+  }
   handlerState.rawWanted = false;
   LeaveRaw();
-  if (n <= 0) return std::nullopt;
-  return bytes[0];
+  return first;
 }
 
 void TerminalGuard::ReadSize() {

@@ -51,7 +51,7 @@ class TerminalGuard {
 
   // One keystroke from the keyboard, in raw mode for just as long: what a
   // key wait takes on a plain terminal. Its first byte; nothing once the
-  // terminal has gone.
+  // terminal has gone. Keys typed after it are left for the next reader.
   std::optional<std::uint8_t> ReadKeystroke();
 
   // Where the cursor goes if the program leaves now (kept for the handlers).

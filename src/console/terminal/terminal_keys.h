@@ -13,9 +13,6 @@ namespace tarnovik {
 
 class TerminalKeys final : public KeySource {
  public:
-  // How long the rest of a sequence may take to follow its first bytes.
-  static constexpr std::chrono::milliseconds kSequenceWait{75};
-
   explicit TerminalKeys(TerminalGuard& terminal);
 
   std::optional<Key> Take() override;
