@@ -1,5 +1,6 @@
 #include "console/system_console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,20 +26,38 @@ std::optional<std::uint8_t> ReadByte(int fd) {
   }
 }
 
+// Standard input and output are one terminal in line mode that echoes the
+// end of a line it reads.
+bool TerminalEchoesLines() {
+  termios settings{};
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &settings) != 0)
+    return false;
+  return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & (ECHO | ECHONL)) != 0;
+}
+
 }  // namespace
 
 SystemStreams::SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke)
     : stdinIsConsole_(!plain && ::isatty(STDIN_FILENO) == 1),
       stdoutIsConsole_(!plain && ::isatty(STDOUT_FILENO) == 1),
+      terminalEchoesLines_(plain && TerminalEchoesLines()),
       readKeystroke_(std::move(readKeystroke)) {}
 
-std::optional<std::uint8_t> SystemStreams::ReadStdinByte() { return ReadByte(STDIN_FILENO); }
+std::optional<std::uint8_t> SystemStreams::ReadStdinByte() {
+  const std::optional<std::uint8_t> byte = ReadByte(STDIN_FILENO);
+  lineEndShown_ = terminalEchoesLines_ && byte == '\n';
+  return byte;
+}
 
 std::optional<std::uint8_t> SystemStreams::ReadStdinKeystroke() {
   return readKeystroke_ ? readKeystroke_() : ReadStdinByte();
 }
 
 void SystemStreams::WriteStdout(std::string_view bytes) {
+  if (lineEndShown_) {
+    lineEndShown_ = false;
+    if (bytes.starts_with("\r\n")) bytes.remove_prefix(2);
+  }
   if (pending_.Hold(bytes)) Flush();
 }
 

@@ -19,7 +19,9 @@ std::unique_ptr<Console> MakeSystemConsole();
 // or until a good many bytes have come together. A reader of standard output
 // that has gone ends the run quietly. On a plain terminal neither stream
 // counts as the console: the texts go to it as lines, the entry is read in
-// its own line mode, and `readKeystroke` serves the key waits.
+// its own line mode, and `readKeystroke` serves the key waits. There the
+// terminal's echo of Enter has already ended the entry's line, so the line
+// end written next is left out: no empty row under the typed line.
 class SystemStreams final : public StandardStreams {
  public:
   SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke);
@@ -33,6 +35,8 @@ class SystemStreams final : public StandardStreams {
  private:
   bool stdinIsConsole_;
   bool stdoutIsConsole_;
+  bool terminalEchoesLines_;  // a plain terminal whose line mode echoes a line's end
+  bool lineEndShown_ = false;  // the terminal has just echoed one
   std::function<std::optional<std::uint8_t>()> readKeystroke_;
   HeldOutput pending_;
 };

@@ -143,6 +143,11 @@ TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
     for (const std::string& text : {kTitleLine, kFormulaLine, kCreditLine, kContinueLine, std::string("\npi=3.\n"),
                                     kSixtyFirstLine + "\n"})
       EXPECT_NE(out.find(text), std::string::npos) << text;
+    // The terminal's echo of Enter ended the typed line: the time stamp
+    // comes on the next row, with no empty row between.
+    const std::size_t echoEnd = out.find('\n', out.find(kPrompt));
+    ASSERT_NE(echoEnd, std::string::npos) << out;
+    EXPECT_TRUE(IsTimeStamp(out.substr(echoEnd + 1, out.find('\n', echoEnd + 1) - echoEnd - 1))) << out;
     EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
   }
 }
