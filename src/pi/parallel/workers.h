@@ -28,6 +28,7 @@
 #elif defined(TARNOVIK_PARALLEL_STD)
 #include <atomic>
 #include <future>
+#include <system_error>
 #elif !defined(TARNOVIK_PARALLEL_SERIAL)
 #error "TARNOVIK_PARALLEL_TBB, TARNOVIK_PARALLEL_STD or TARNOVIK_PARALLEL_SERIAL must be defined"
 #endif
@@ -101,10 +102,22 @@ class Workers {
       second();
       return;
     }
-    std::future<void> other = std::async(std::launch::async, [&] {
-      const ReturnThread returned{spare_};
+    std::future<void> other;
+    try {
+      other = std::async(std::launch::async, [&] {
+        const ReturnThread returned{spare_};
+        first();
+      });
+    } catch (const std::system_error&) {
+      // No thread could be started (the system's limit): both halves here.
+      spare_.fetch_add(1);
       first();
-    });
+      second();
+      return;
+    } catch (...) {
+      spare_.fetch_add(1);
+      throw;
+    }
     try {
       second();
     } catch (...) {
