@@ -4,8 +4,9 @@
 // plus system over all threads); each is the median of interleaved runs, so
 // that a drift of the machine's speed touches every column alike.
 //
-//  1. The engines: the checked engine's front on one thread and on all
-//     hardware threads, the exact engine on all, the step-by-step evaluation
+//  1. The engines: the checked engine's front on one thread and asked for
+//     all hardware threads (an evaluation works with no more than its cap),
+//     the exact engine likewise, the step-by-step evaluation
 //     (up to 51227 digits, one run), and Debian's `pi` program (true pi,
 //     package `pi`; its columns stay empty when it is not installed).
 //  2. The whole program against `pi`, both writing to a file:
@@ -33,6 +34,7 @@
 #include "pi/checked/engine.h"
 #include "pi/engine/evaluate.h"
 #include "pi/exact/engine.h"
+#include "pi/parallel/workers.h"
 #include "pi/series.h"
 #include "pi/sizing.h"
 
@@ -169,12 +171,15 @@ Process Self(const std::string& which, std::int32_t digits, unsigned threads) {
 bool PiProgramInstalled() { return RunOnce({{"pi", "10"}, "", ""}).wallMs >= 0; }
 
 void EngineTable(int runs, bool stepByStep, bool havePi, unsigned threads) {
+  // What one evaluation asked for all of them works with.
+  const int working = engine::Workers(static_cast<int>(threads)).Threads();
   std::printf("Engines: wall and cpu (processor time: user + system, all threads) in ms, medians of %d "
-              "interleaved runs (the step-by-step evaluation: one run); %u hardware threads.\n\n",
-              runs, threads);
-  std::printf("| digits | engines, 1 thread | cpu | engines, %u threads | cpu | exact engine, %u threads | cpu | "
+              "interleaved runs (the step-by-step evaluation: one run); %u hardware threads, of which one "
+              "evaluation works with %d.\n\n",
+              runs, threads, working);
+  std::printf("| digits | engines, 1 thread | cpu | engines, %d threads | cpu | exact engine, %d threads | cpu | "
               "step by step | `pi` | cpu | engines' cpu / `pi`'s | engines on 1 thread / `pi`, wall |\n",
-              threads, threads);
+              working, working);
   std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (std::int32_t digits : {1000, 5000, 20000, 51227, 131051}) {
     std::vector<Process> processes = {Self("engines", digits, 1), Self("engines", digits, threads),
