@@ -116,6 +116,17 @@ TEST(TerminalPipeTest, PipedThroughCatTheShellsNextLineHasARowOfItsOwn) {
   EXPECT_EQ(Trimmed(screen, markRow), "MARK");
 }
 
+// On a plain terminal: the end of a 60-digit listing, then the final key
+// wait's key, and the run's end.
+void FinishSixtyDigits(PtySession& session) {
+  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
+    return WithoutReturns(session.Output()).find(" 5923\n\n") != std::string::npos;
+  })) << session.Output();
+  session.Settle();
+  session.Type(" ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+}
+
 // A terminal that takes no escape sequence (TERM dumb or unset) gets the
 // texts as plain lines; a key wait takes one keystroke, and the entry is
 // read in the terminal's own line mode, with its echo and erase.
@@ -132,12 +143,7 @@ TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
     session.Type("x");
     ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kPrompt) != std::string::npos; }));
     session.Type("6x\x7f" "0\r");  // DEL erases the x, as the terminal's line mode does
-    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
-      return WithoutReturns(session.Output()).find(" 5923\n\n") != std::string::npos;
-    })) << session.Output();
-    session.Settle();
-    session.Type(" ");
-    EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+    FinishSixtyDigits(session);
     const std::string out = WithoutReturns(session.Output());
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     for (const std::string& text : {kTitleLine, kFormulaLine, kCreditLine, kContinueLine, std::string("\npi=3.\n"),
@@ -152,8 +158,9 @@ TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
   }
 }
 
-// Keys typed ahead of a key wait: the wait takes one keystroke (here a
-// sequence, the cursor key Up), and the rest is the entry's line.
+// Keys typed ahead of a key wait: the wait takes one keystroke (a letter,
+// a sequence: the cursor key Up, a character that code page 437 lacks), and
+// the rest is the entry's line.
 TEST(PlainTerminalTest, AKeyWaitLeavesTheKeysTypedAfterItsKeystroke) {
   for (const std::string& keystroke : {std::string("x"), std::string("\x1b[A"), std::string("\xE2\x82\xAC")}) {
     SCOPED_TRACE(keystroke);
@@ -162,12 +169,7 @@ TEST(PlainTerminalTest, AKeyWaitLeavesTheKeysTypedAfterItsKeystroke) {
     PtySession session(TARNOVIK_PROGRAM, options);
     ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kContinueLine) != std::string::npos; }));
     session.Type(keystroke + "60\r");
-    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
-      return WithoutReturns(session.Output()).find(" 5923\n\n") != std::string::npos;
-    })) << session.Output();
-    session.Settle();
-    session.Type(" ");
-    EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+    FinishSixtyDigits(session);
   }
 }
 
