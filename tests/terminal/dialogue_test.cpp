@@ -149,6 +149,20 @@ TEST_F(TerminalRunTest, SecondKeyTypedAtTheTitleIsTheEntrysFirst) {
   EXPECT_EQ(Trimmed(session.screen(), 1), kPrompt + "7");
 }
 
+// The final wait takes one key; what was typed behind it is left in the
+// terminal's queue for the shell that reads next.
+TEST(TerminalShellTest, KeysTypedBehindTheFinalWaitsKeyAreLeftForTheShell) {
+  PtyOptions options;
+  options.arguments = {"-c", std::string(TARNOVIK_PROGRAM) + "; read -r -t 10 -n 2 rest; echo \"NEXT=$rest.\""};
+  PtySession session("/bin/bash", options);
+  ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
+  session.Type("x10\r");
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 7)); }));
+  session.Type(" ab");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  EXPECT_NE(session.Output().find("NEXT=ab."), std::string::npos) << session.Output();
+}
+
 TEST_F(TerminalRunTest, BellForKeysWithoutFunctionAndForCharactersTheCodePageLacks) {
   PtySession& session = StartAtEntry();
   const VtermScreen& screen = session.screen();

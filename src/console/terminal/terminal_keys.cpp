@@ -26,10 +26,13 @@ bool TerminalKeys::Read(int timeoutMs) {
   const int ready = ::poll(&readable, 1, timeoutMs);
   if (ready < 0) return errno == EINTR || errno == EAGAIN;
   if (ready == 0) return true;
-  char bytes[256];
-  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  // One byte at a time: the decoder asks for more only while a key is
+  // unfinished, so no byte beyond the last key taken leaves the terminal's
+  // queue, and what was typed after the final key wait is the shell's.
+  char byte;
+  const ssize_t n = ::read(fd_, &byte, 1);
   if (n > 0) {
-    decoder_.Push({bytes, static_cast<std::size_t>(n)});
+    decoder_.Push({&byte, 1});
     lastByte_ = std::chrono::steady_clock::now();
     return true;
   }
