@@ -159,10 +159,11 @@ TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
 }
 
 // Keys typed ahead of a key wait: the wait takes one keystroke (a letter,
-// a sequence: the cursor key Up, a character that code page 437 lacks), and
-// the rest is the entry's line.
+// a sequence: the cursor key Up, a character that code page 437 lacks; a
+// Ctrl+Break before it is passed over), and the rest is the entry's line.
 TEST(PlainTerminalTest, AKeyWaitLeavesTheKeysTypedAfterItsKeystroke) {
-  for (const std::string& keystroke : {std::string("x"), std::string("\x1b[A"), std::string("\xE2\x82\xAC")}) {
+  for (const std::string& keystroke :
+       {std::string("x"), std::string("\x1b[A"), std::string("\xE2\x82\xAC"), std::string("\x1c" "x")}) {
     SCOPED_TRACE(keystroke);
     PtyOptions options;
     options.environment = {"TERM=dumb", "LANG=C.UTF-8"};

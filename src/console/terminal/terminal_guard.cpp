@@ -224,7 +224,11 @@ std::optional<std::uint8_t> TerminalGuard::ReadKeystroke() {
     if (n <= 0) break;
     if (!first) first = byte;
     decoder.Push({reinterpret_cast<const char*>(&byte), 1});
-    if (decoder.Next().status != DecodeStep::Status::NeedMore) break;
+    const DecodeStep step = decoder.Next();
+    if (step.status == DecodeStep::Status::NeedMore) continue;
+    if (step.status != DecodeStep::Status::Key || step.key.kind != Key::Kind::Break) break;
+    // Ctrl+Break is taken and ignored: the wait goes on.
+    first.reset();
   }
   handlerState.rawWanted = false;
   LeaveRaw();

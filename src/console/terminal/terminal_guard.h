@@ -50,8 +50,9 @@ class TerminalGuard {
   void Bell() { Write(escape::kBell); }
 
   // One keystroke from the keyboard, in raw mode for just as long: what a
-  // key wait takes on a plain terminal. Its first byte; nothing once the
-  // terminal has gone. Keys typed after it are left for the next reader.
+  // key wait takes on a plain terminal, Ctrl+Break passed over. Its first
+  // byte; nothing once the terminal has gone. Keys typed after it are left
+  // for the next reader.
   std::optional<std::uint8_t> ReadKeystroke();
 
   // Where the cursor goes if the program leaves now (kept for the handlers).
