@@ -2,8 +2,8 @@
 // work that throws, or whose check fails, hands the count to the exact
 // engine, which gives the same limbs; memory that cannot be had, on any
 // thread and at any point of the work, ends the run with exactly one
-// out-of-memory report. And the
-// result never depends on the number of threads.
+// out-of-memory report. And the result never depends on the number of
+// threads.
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -45,6 +45,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tarnovik::engine {
 namespace {
+
 const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
 constexpr char kOutOfMemoryReport[] =
