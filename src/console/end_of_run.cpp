@@ -1,7 +1,12 @@
 #include "console/end_of_run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,21 +22,25 @@ const std::thread::id kMainThread = std::this_thread::get_id();
 // exit() on the main thread runs the usual shutdown; a report from a worker
 // thread of the evaluation ends the process at once instead, as other
 // threads may still be at work on what that shutdown would destroy.
-void ExitProcess() {
-  if (std::this_thread::get_id() == kMainThread) std::exit(0);
-  std::_Exit(0);
-}
+void ExitProcess();
 
 struct RunEnd {
   std::vector<void (*)()> hooks;
   Console* console = nullptr;
   bool ending = false;
+  int writeError = 0;  // the errno that ended the run, if standard output failed
   RunExit exit = &ExitProcess;
 };
 
 RunEnd& State() {
   static RunEnd state;
   return state;
+}
+
+void ExitProcess() {
+  const int status = State().writeError != 0 ? 1 : 0;
+  if (std::this_thread::get_id() == kMainThread) std::exit(status);
+  std::_Exit(status);
 }
 
 }  // namespace
@@ -55,9 +64,23 @@ void EndRun() {
     hook();
   }
   std::fflush(nullptr);
+  if (state.writeError != 0) {
+    // After the hooks, so that the line comes below a terminal put back.
+    const std::string line =
+        std::string("tarnovik: cannot write standard output: ") + std::strerror(state.writeError) + "\n";
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+      // Nowhere left to say it: the exit status still does.
+    }
+  }
   state.ending = false;
   state.exit();
-  std::_Exit(0);  // an exit that returns still ends the run
+  std::_Exit(state.writeError != 0 ? 1 : 0);  // an exit that returns still ends the run
+}
+
+void EndRunOnWriteError(int error) {
+  RunEnd& state = State();
+  if (state.writeError == 0) state.writeError = error != 0 ? error : EIO;
+  EndRun();
 }
 
 void InstallConsole(Console* console) {

@@ -16,6 +16,12 @@ void AtEndOfRun(void (*hook)());
 // inside a hook.
 [[noreturn]] void EndRun();
 
+// Standard output could not be written for another reason than a reader
+// that went away (a full disk, a closed descriptor; `error` is the errno):
+// as EndRun, then a line on standard error and exit status 1, so that output
+// cut off is not taken for the whole of it.
+[[noreturn]] void EndRunOnWriteError(int error);
+
 // The run's console, installed once at the start, so that the failure report
 // and the end of the run write where the dialogue writes; it also installs
 // the failure handler that reports on it (console/report_on_console.h).

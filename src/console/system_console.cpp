@@ -62,7 +62,12 @@ void SystemStreams::WriteStdout(std::string_view bytes) {
 }
 
 void SystemStreams::Flush() {
-  if (!pending_.Empty() && !pending_.WriteTo(STDOUT_FILENO)) EndRun();
+  if (pending_.Empty() || pending_.WriteTo(STDOUT_FILENO)) return;
+  // A reader that went away, or a terminal that did, ends the run quietly;
+  // any other failure must not pass for a whole output.
+  const int error = errno;
+  if (error == EPIPE || ::isatty(STDOUT_FILENO) == 1) EndRun();
+  EndRunOnWriteError(error);
 }
 
 ClockReading LocalClock() {

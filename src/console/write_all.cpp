@@ -29,7 +29,9 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 bool HeldOutput::WriteTo(int fd) {
   const bool written = WriteAll(fd, bytes_);
+  const int error = errno;  // why, for the caller
   bytes_.clear();
+  errno = error;
   return written;
 }
 

@@ -25,7 +25,8 @@ class HeldOutput {
     bytes_ += bytes;
     return bytes_.size() >= kMost;
   }
-  // All of it to fd, or false once a write fails; held no longer either way.
+  // All of it to fd, or false once a write fails (errno says why); held no
+  // longer either way.
   bool WriteTo(int fd);
   void Drop() { bytes_.clear(); }
   bool Empty() const { return bytes_.empty(); }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "terminal/terminal_run.h"
@@ -70,6 +72,20 @@ TEST_F(TerminalRunTest, WithoutAnyTerminalNoEscapeCodeIsWritten) {
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\a'), std::string::npos);
   EXPECT_EQ(session.Output(), "");
+}
+
+// Standard output that cannot be written is no reader that has gone: the
+// run ends with a line on standard error and exit status 1, so that output
+// cut off is not taken for the whole of it.
+TEST_F(TerminalRunTest, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) {
+  PtyOptions options;
+  options.noTerminal = true;
+  options.stdoutFile = "/dev/full";
+  PtySession& session = Start(options);
+  session.Type("x100\r ");
+  session.CloseInput();
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 1);
+  EXPECT_EQ(session.RedirectedOutput(), "tarnovik: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 TEST_F(TerminalJobTest, ReaderOfStandardOutputThatGoesAwayEndsTheRunQuietly) {

@@ -99,6 +99,10 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
       ::close(pipeFds[0]);
       ::close(pipeFds[1]);
     }
+    if (!options.stdoutFile.empty()) {
+      const int file = ::open(options.stdoutFile.c_str(), O_WRONLY | O_CLOEXEC);
+      if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(126);
+    }
     if (options.stdinFromPipe) {
       ::dup2(inputFds[0], STDIN_FILENO);
       ::close(inputFds[0]);

@@ -26,6 +26,9 @@ struct PtyOptions {
   // No terminal at all: a session of its own without a controlling
   // terminal, standard input, output and error all pipes.
   bool noTerminal = false;
+  // With noTerminal: standard output this file instead (standard error stays
+  // the pipe the test reads).
+  std::string stdoutFile;
   // Run as a job of a small shell of the test's own: in a process group of
   // its own in the foreground, so that SIGTSTP stops it, the shell taking
   // the terminal back while it is stopped.
