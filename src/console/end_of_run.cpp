@@ -19,9 +19,6 @@ namespace {
 // Noted during static initialisation, which runs on the main thread.
 const std::thread::id kMainThread = std::this_thread::get_id();
 
-// exit() on the main thread runs the usual shutdown; a report from a worker
-// thread of the evaluation ends the process at once instead, as other
-// threads may still be at work on what that shutdown would destroy.
 void ExitProcess();
 
 struct RunEnd {
@@ -37,6 +34,9 @@ RunEnd& State() {
   return state;
 }
 
+// exit() on the main thread runs the usual shutdown; a report from a worker
+// thread of the evaluation ends the process at once instead, as other
+// threads may still be at work on what that shutdown would destroy.
 void ExitProcess() {
   const int status = State().writeError != 0 ? 1 : 0;
   if (std::this_thread::get_id() == kMainThread) std::exit(status);

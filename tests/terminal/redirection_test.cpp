@@ -85,7 +85,8 @@ TEST_F(TerminalRunTest, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) 
   session.Type("x100\r ");
   session.CloseInput();
   EXPECT_EQ(ExitCode(session.WaitForExit()), 1);
-  EXPECT_EQ(session.RedirectedOutput(), "tarnovik: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(session.RedirectedOutput(),
+            "tarnovik: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 TEST_F(TerminalJobTest, ReaderOfStandardOutputThatGoesAwayEndsTheRunQuietly) {
