@@ -1,6 +1,7 @@
 #include "support/failure/expect_report.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,25 @@ std::unique_ptr<Console> StandardStreamsConsole() {
   return std::make_unique<ModelConsole>(std::move(parts));
 }
 
+// A directory of this test process's own, so that runs side by side (two
+// build trees' suites) never share a report file. The death tests' children,
+// which run the test anew, find it in the environment they inherit.
+const std::string& ReportDirectory() {
+  static const std::string directory = [] {
+    constexpr const char* kVariable = "TARNOVIK_TEST_REPORT_DIRECTORY";
+    if (const char* inherited = std::getenv(kVariable)) return std::string(inherited);
+    std::string made = ::testing::TempDir() + "tarnovik_reports_XXXXXX";
+    if (::mkdtemp(made.data()) == nullptr) return ::testing::TempDir();
+    made += '/';
+    ::setenv(kVariable, made.c_str(), 1);
+    static std::string removed;
+    removed = made;
+    std::atexit([] { ::rmdir(removed.c_str()); });
+    return made;
+  }();
+  return directory;
+}
+
 }  // namespace
 
 void ExpectReport(const std::function<void()>& run, std::string_view utf8Report) {
@@ -50,7 +70,7 @@ void ExpectReport(const std::function<void()>& run, std::string_view utf8Report)
     lastTest = name;
     reports = 0;
   }
-  const std::string path = ::testing::TempDir() + "tarnovik_report_" + name + "_" + std::to_string(reports++);
+  const std::string path = ReportDirectory() + name + "_" + std::to_string(reports++);
   std::remove(path.c_str());
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
