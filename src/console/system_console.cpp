@@ -26,8 +26,8 @@ std::optional<std::uint8_t> ReadByte(int fd) {
   }
 }
 
-// Standard input and output are one terminal in line mode that echoes the
-// end of a line it reads.
+// Standard input is a terminal in line mode that echoes the end of a line
+// it reads, and standard output a terminal too, where that echo shows.
 bool TerminalEchoesLines() {
   termios settings{};
   if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &settings) != 0)
@@ -40,6 +40,7 @@ bool TerminalEchoesLines() {
 SystemStreams::SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke)
     : stdinIsConsole_(!plain && ::isatty(STDIN_FILENO) == 1),
       stdoutIsConsole_(!plain && ::isatty(STDOUT_FILENO) == 1),
+      stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
       terminalEchoesLines_(plain && TerminalEchoesLines()),
       readKeystroke_(std::move(readKeystroke)) {}
 
@@ -66,7 +67,7 @@ void SystemStreams::Flush() {
   // A reader that went away, or a terminal that did, ends the run quietly;
   // any other failure must not pass for a whole output.
   const int error = errno;
-  if (error == EPIPE || ::isatty(STDOUT_FILENO) == 1) EndRun();
+  if (error == EPIPE || stdoutIsTerminal_) EndRun();
   EndRunOnWriteError(error);
 }
 

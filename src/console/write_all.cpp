@@ -15,6 +15,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
       size -= static_cast<std::size_t>(n);
       continue;
     }
+    if (n == 0) errno = EIO;  // nothing taken and no error given
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Someone left the descriptor non-blocking: wait until it takes more.

@@ -35,5 +35,24 @@ TEST_F(TerminalJobTest, TerminalClosedDuringTheListingEndsTheRun) {
   EXPECT_TRUE(ExitedWithZero(status) || (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP)) << Describe(status);
 }
 
+// Standard output a terminal that is not the program's controlling one (so
+// no SIGHUP comes): once it has hung up, the failed write is the terminal
+// gone, which ends the run quietly, not a write error.
+TEST(PlainTerminalGoneTest, OutputTerminalThatHangsUpEndsTheRunQuietly) {
+  PtyOptions options;
+  options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+  options.noTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(TARNOVIK_PROGRAM, options);
+  session.Type("x");
+  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kPrompt) != std::string::npos; }))
+      << session.Output();
+  session.HangUp();
+  session.Type("60\r ");  // the time stamp then finds no terminal
+  session.CloseInput();
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  EXPECT_EQ(session.RedirectedOutput(), "");
+}
+
 }  // namespace
 }  // namespace tarnovik::terminal_tests

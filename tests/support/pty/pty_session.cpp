@@ -88,7 +88,6 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
     // The child: a session of its own with the pty as controlling terminal.
     ::close(master_);
     if (options.noTerminal) {
-      ::close(slave_);
       ::setsid();
       ::dup2(pipeFds[1], STDERR_FILENO);
     } else if (::login_tty(slave_) != 0) {
@@ -100,8 +99,13 @@ PtySession::PtySession(const std::string& program, PtyOptions options) {
       ::close(pipeFds[1]);
     }
     if (!options.stdoutFile.empty()) {
-      const int file = ::open(options.stdoutFile.c_str(), O_WRONLY | O_CLOEXEC);
+      const int file = ::open(options.stdoutFile.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(126);
+    }
+    if (options.noTerminal) {
+      // A descriptor inherited, not opened, makes no controlling terminal.
+      if (options.stdoutToTerminal && ::dup2(slave_, STDOUT_FILENO) < 0) ::_exit(126);
+      ::close(slave_);
     }
     if (options.stdinFromPipe) {
       ::dup2(inputFds[0], STDIN_FILENO);

@@ -27,8 +27,10 @@ struct PtyOptions {
   // terminal, standard input, output and error all pipes.
   bool noTerminal = false;
   // With noTerminal: standard output this file instead (standard error stays
-  // the pipe the test reads).
+  // the pipe the test reads), or the pty, which is then not the program's
+  // controlling terminal: its hang-up sends no SIGHUP.
   std::string stdoutFile;
+  bool stdoutToTerminal = false;
   // Run as a job of a small shell of the test's own: in a process group of
   // its own in the foreground, so that SIGTSTP stops it, the shell taking
   // the terminal back while it is stopped.
