@@ -185,7 +185,11 @@ TEST(PlainTerminalTest, AKeyWaitLeavesTheKeysTypedAfterItsKeystroke) {
     PtyOptions options;
     options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
     PtySession session(TARNOVIK_PROGRAM, options);
-    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kContinueLine) != std::string::npos; }));
+    // Typed once the wait has the keyboard in raw mode: before, Ctrl+\ would
+    // be the terminal's quit signal.
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
+      return session.Output().find(kContinueLine) != std::string::npos && (session.Settings().c_lflag & ICANON) == 0;
+    }));
     session.Type(keystroke + "60\r");
     FinishSixtyDigits(session);
   }
