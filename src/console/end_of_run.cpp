@@ -37,10 +37,11 @@ RunEnd& State() {
 // exit() on the main thread runs the usual shutdown; a report from a worker
 // thread of the evaluation ends the process at once instead, as other
 // threads may still be at work on what that shutdown would destroy.
+int ExitStatus() { return State().writeError != 0 ? 1 : 0; }
+
 void ExitProcess() {
-  const int status = State().writeError != 0 ? 1 : 0;
-  if (std::this_thread::get_id() == kMainThread) std::exit(status);
-  std::_Exit(status);
+  if (std::this_thread::get_id() == kMainThread) std::exit(ExitStatus());
+  std::_Exit(ExitStatus());
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void EndRun() {
   }
   state.ending = false;
   state.exit();
-  std::_Exit(state.writeError != 0 ? 1 : 0);  // an exit that returns still ends the run
+  std::_Exit(ExitStatus());  // an exit that returns still ends the run
 }
 
 void EndRunOnWriteError(int error) {

@@ -27,21 +27,20 @@ std::optional<std::uint8_t> ReadByte(int fd) {
 }
 
 // Standard input is a terminal in line mode that echoes the end of a line
-// it reads, and standard output a terminal too, where that echo shows.
-bool TerminalEchoesLines() {
+// it reads.
+bool StdinEchoesLineEnds() {
   termios settings{};
-  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &settings) != 0)
-    return false;
+  if (::tcgetattr(STDIN_FILENO, &settings) != 0) return false;  // no terminal
   return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & (ECHO | ECHONL)) != 0;
 }
 
 }  // namespace
 
 SystemStreams::SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke)
-    : stdinIsConsole_(!plain && ::isatty(STDIN_FILENO) == 1),
-      stdoutIsConsole_(!plain && ::isatty(STDOUT_FILENO) == 1),
-      stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
-      terminalEchoesLines_(plain && TerminalEchoesLines()),
+    : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
+      stdinIsConsole_(!plain && ::isatty(STDIN_FILENO) == 1),
+      stdoutIsConsole_(!plain && stdoutIsTerminal_),
+      terminalEchoesLines_(plain && stdoutIsTerminal_ && StdinEchoesLineEnds()),
       readKeystroke_(std::move(readKeystroke)) {}
 
 std::optional<std::uint8_t> SystemStreams::ReadStdinByte() {

@@ -33,9 +33,9 @@ class SystemStreams final : public StandardStreams {
   void Flush() override;
 
  private:
+  bool stdoutIsTerminal_;  // at the start: once it has hung up, isatty fails
   bool stdinIsConsole_;
   bool stdoutIsConsole_;
-  bool stdoutIsTerminal_;  // at the start: once it has hung up, isatty fails
   bool terminalEchoesLines_;  // a plain terminal whose line mode echoes a line's end
   bool lineEndShown_ = false;  // the terminal has just echoed one
   std::function<std::optional<std::uint8_t>()> readKeystroke_;

@@ -1,7 +1,6 @@
 #include "console/terminal/terminal_guard.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,7 +14,6 @@
 
 #include "console/end_of_run.h"
 #include "console/terminal/escape_sequences.h"
-#include "console/terminal/key_decoder.h"
 #include "console/terminal/raw_mode.h"
 #include "console/write_all.h"
 
@@ -196,43 +194,12 @@ TerminalGuard* TerminalGuard::Open(bool plain) {
   return guard;
 }
 
-std::optional<std::uint8_t> TerminalGuard::ReadKeystroke() {
-  if (keyboardFd_ < 0) return std::nullopt;
-  handlerState.rawWanted = true;
-  EnterRaw();
-  // Exactly one keystroke's bytes, one at a time: what was typed after it
-  // stays queued for the line read next, in the terminal's line mode. The
-  // decoder tells where a sequence or a UTF-8 character ends; its bytes
-  // arrive together, or within the wait the keyboard allows them.
-  KeyDecoder decoder(quitCharacter_);
-  std::optional<std::uint8_t> first;
-  for (;;) {
-    if (first) {
-      pollfd readable{keyboardFd_, POLLIN, 0};
-      const auto wait = static_cast<int>(kSequenceWait.count());
-      int ready;
-      do {
-        ready = ::poll(&readable, 1, wait);
-      } while (ready < 0 && errno == EINTR);
-      if (ready <= 0) break;
-    }
-    unsigned char byte;
-    ssize_t n;
-    do {
-      n = ::read(keyboardFd_, &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) break;
-    if (!first) first = byte;
-    decoder.Push({reinterpret_cast<const char*>(&byte), 1});
-    const DecodeStep step = decoder.Next();
-    if (step.status == DecodeStep::Status::NeedMore) continue;
-    if (step.status != DecodeStep::Status::Key || step.key.kind != Key::Kind::Break) break;
-    // Ctrl+Break is taken and ignored: the wait goes on.
-    first.reset();
-  }
-  handlerState.rawWanted = false;
-  LeaveRaw();
-  return first;
+void TerminalGuard::KeystrokeMode(bool raw) {
+  handlerState.rawWanted = raw;
+  if (raw)
+    EnterRaw();
+  else
+    LeaveRaw();
 }
 
 void TerminalGuard::ReadSize() {

@@ -33,7 +33,7 @@ class TerminalGuard {
   // the process has no terminal at all. Once per process: the guard lives
   // until the process ends. A `plain` terminal (one that takes no escape
   // sequence) gets no screen: it keeps its own line mode but for
-  // ReadKeystroke.
+  // KeystrokeMode.
   static TerminalGuard* Open(bool plain = false);
 
   bool HasScreen() const { return screenFd_ >= 0; }
@@ -49,11 +49,9 @@ class TerminalGuard {
   void Flush();
   void Bell() { Write(escape::kBell); }
 
-  // One keystroke from the keyboard, in raw mode for just as long: what a
-  // key wait takes on a plain terminal, Ctrl+Break passed over. Its first
-  // byte; nothing once the terminal has gone. Keys typed after it are left
-  // for the next reader.
-  std::optional<std::uint8_t> ReadKeystroke();
+  // On a plain terminal, which otherwise keeps its own line mode: raw mode
+  // for as long as a key wait reads its keystroke, then the line mode again.
+  void KeystrokeMode(bool raw);
 
   // Where the cursor goes if the program leaves now (kept for the handlers).
   void NoteLeavePlace(ScreenPosition position);

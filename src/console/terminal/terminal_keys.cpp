@@ -28,7 +28,8 @@ bool TerminalKeys::Read(int timeoutMs) {
   if (ready == 0) return true;
   // One byte at a time: the decoder asks for more only while a key is
   // unfinished, so no byte beyond the last key taken leaves the terminal's
-  // queue, and what was typed after the final key wait is the shell's.
+  // queue: what was typed after the final key wait is the shell's, and on a
+  // plain terminal what follows a key wait's keystroke is the entry's line.
   char byte;
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n > 0) {

@@ -47,6 +47,8 @@ const std::string& ReportDirectory() {
     if (::mkdtemp(made.data()) == nullptr) return ::testing::TempDir();
     made += '/';
     ::setenv(kVariable, made.c_str(), 1);
+    // The exit hook is registered while `directory` is being made, so it
+    // runs after `directory` is destroyed: it keeps a copy of its own.
     static std::string removed;
     removed = made;
     std::atexit([] { ::rmdir(removed.c_str()); });
