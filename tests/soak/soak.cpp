@@ -4,13 +4,15 @@
 // leave the transcript its input calls for (transcript.h).
 //
 //   tarnovik_soak --program PATH [--streams N] [--seed S] [--jobs J]
-//                 [--bound SECONDS] [--only I] [--save DIR]
+//                 [--bound SECONDS] [--most-slow N] [--only I] [--save DIR]
 //
 // Stream I of a seed is the same on every machine, so --seed S --only I
 // runs one failing stream again; --save writes each failing input to DIR.
 // A run still computing at the bound (its transcript ends with the start
 // time stamp) is counted as slow, apart from the failures; any other run
-// that does not end in time is a failure.
+// that does not end in time is a failure. More than --most-slow slow runs
+// (no limit unless given) fail the soak too: where the bound is far above
+// the time the largest count takes, a run still computing there is a hang.
 
 #include <atomic>
 #include <chrono>
@@ -71,7 +73,7 @@ RunResult RunOnce(const std::string& program, const std::string& input, bool inp
 int main(int argc, char** argv) {
   std::string program, saveDir;
   std::uint64_t streams = 300, seed = 0, jobs = 4;
-  std::optional<std::uint64_t> only;
+  std::optional<std::uint64_t> only, mostSlow;
   double bound = 30;
   bool seeded = false;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
     else if (option == "--seed") seed = std::stoull(value), seeded = true;
     else if (option == "--jobs") jobs = std::max<std::uint64_t>(1, std::stoull(value));
     else if (option == "--bound") bound = std::stod(value);
+    else if (option == "--most-slow") mostSlow = std::stoull(value);
     else if (option == "--only") only = std::stoull(value);
     else if (option == "--save") saveDir = value;
     else {
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
   }
   if (program.empty()) {
     std::fprintf(stderr, "usage: %s --program PATH [--streams N] [--seed S] [--jobs J] [--bound SECONDS] "
-                         "[--only I] [--save DIR]\n", argv[0]);
+                         "[--most-slow N] [--only I] [--save DIR]\n", argv[0]);
     return 2;
   }
   if (!seeded) seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -148,5 +151,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(endings[0].load()), static_cast<unsigned long long>(endings[1].load()),
               static_cast<unsigned long long>(endings[2].load()), static_cast<unsigned long long>(endings[3].load()),
               static_cast<unsigned long long>(endings[4].load()), static_cast<unsigned long long>(attempts.load()));
-  return failed == 0 ? 0 : 1;
+  if (mostSlow && slow > *mostSlow)
+    std::printf("soak: %llu runs still computing at the bound, more than the %llu allowed\n",
+                static_cast<unsigned long long>(slow.load()), static_cast<unsigned long long>(*mostSlow));
+  return failed == 0 && (!mostSlow || slow <= *mostSlow) ? 0 : 1;
 }
