@@ -116,8 +116,17 @@ TEST(ScreenPainterTest, EveryCodeIsShownAsItsGlyphAndNoneAsAControl) {
   mirror.terminal.Feed(bytes);
   EXPECT_EQ(mirror.terminal.Bells(), 0);
   ExpectMirrors(mirror.terminal, mirror.model, "all 256 codes");
-  EXPECT_EQ(mirror.terminal.Cell(1, 2).character, U'\u263A');   // 0x01
-  EXPECT_EQ(mirror.terminal.Cell(1, 28).character, U'\u2190');  // 0x1B
+  // The PC's pictograms for the control codes, which the painter holds
+  // itself rather than taking from the code page table that ExpectMirrors
+  // compares with: 0x00 is a blank, then 0x01 to 0x1F.
+  const std::u32string pictograms = U" \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640"
+                                    U"\u266A\u266B\u263C\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191"
+                                    U"\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC";
+  ASSERT_EQ(pictograms.size(), 32u);
+  for (int code = 0; code < 32; ++code) {
+    const char32_t shown = mirror.terminal.Cell(1, code + 1).character;
+    EXPECT_EQ(shown == 0 ? U' ' : shown, pictograms[static_cast<std::size_t>(code)]) << "code " << code;
+  }
   EXPECT_EQ(mirror.terminal.Cell(2, 48).character, U'\u2302');  // 0x7F
   EXPECT_EQ(mirror.terminal.Cell(2, 53).character, U'\u00E4');  // 0x84
   EXPECT_EQ(mirror.terminal.Cell(4, 16).character, U'\u00A0');  // 0xFF
