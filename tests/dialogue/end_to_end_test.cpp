@@ -227,7 +227,7 @@ TEST(EndToEnd, HexadecimalWithTheLongMarkIsTakenAs65535) {
 
 TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
   TempDir dir;
-  const fs::path inPath = dir.path() / "in";
+  const fs::path inPath = dir.path() / "in", errPath = dir.path() / "err";
   std::ofstream(inPath, std::ios::binary) << "x60\r";
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
@@ -235,9 +235,11 @@ TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
   const pid_t child = ::fork();
   if (child == 0) {
     const int in = ::open(inPath.c_str(), O_RDONLY);
-    if (in < 0) ::_exit(127);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || err < 0) ::_exit(127);
     ::dup2(in, STDIN_FILENO);
     ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
     ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -246,6 +248,7 @@ TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(errPath), "");
 }
 
 }  // namespace
