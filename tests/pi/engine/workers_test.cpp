@@ -24,6 +24,7 @@
 #include "pi/sizing.h"
 
 #if defined(TARNOVIK_PARALLEL_TBB)
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_group.h>
 #endif
 
@@ -174,6 +175,14 @@ TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_LE(Workers::MostThreads(), kMaxWorkingThreads);
   EXPECT_EQ(Workers(4 * kMaxWorkingThreads).Threads(), Workers::MostThreads());
+#if defined(TARNOVIK_PARALLEL_TBB)
+  // oneTBB starts no more threads than the process has processors: with no
+  // more of them than the cap, the cap holds nothing back and the count
+  // below would pass without it.
+  if (tbb::info::default_concurrency() <= kMaxWorkingThreads)
+    GTEST_SKIP() << tbb::info::default_concurrency() << " processors: the cap of " << kMaxWorkingThreads
+                 << " threads is not reached here";
+#endif
   EXPECT_EXIT(
       {
         const Sizes sizes = ComputeSizes(131051).sizes;
