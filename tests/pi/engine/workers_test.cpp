@@ -194,21 +194,21 @@ TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// At most two of the processors this process may run on, then an
+// At most `most` of the processors this process may run on, then an
 // evaluation that asks for many more threads: the exit status says whether
 // it wrote nothing on standard error and kept to the processors it has.
-[[noreturn]] void EvaluateOnTwoProcessors() {
+[[noreturn]] void EvaluateOnProcessors(int most) {
   cpu_set_t allowed;
-  cpu_set_t two;
+  cpu_set_t narrow;
   CPU_ZERO(&allowed);
-  CPU_ZERO(&two);
+  CPU_ZERO(&narrow);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) std::_Exit(2);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < most; ++cpu)
     if (CPU_ISSET(cpu, &allowed)) {
-      CPU_SET(cpu, &two);
+      CPU_SET(cpu, &narrow);
       ++taken;
     }
-  if (sched_setaffinity(0, sizeof two, &two) != 0) std::_Exit(2);
+  if (sched_setaffinity(0, sizeof narrow, &narrow) != 0) std::_Exit(2);
   std::FILE* errors = std::tmpfile();
   if (errors == nullptr || dup2(fileno(errors), 2) < 0) std::_Exit(2);
   const Sizes sizes = ComputeSizes(20000).sizes;
@@ -216,15 +216,18 @@ TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
   options.threads = 4 * kMaxWorkingThreads;
   Evaluate(sizes.TopLimb, sizes.Terms, options);
   const bool quiet = lseek(2, 0, SEEK_END) == 0;
-  std::_Exit(quiet && ThreadsOfThisProcess() <= CPU_COUNT(&two) ? 0 : 1);
+  std::_Exit(quiet && ThreadsOfThisProcess() <= CPU_COUNT(&narrow) ? 0 : 1);
 }
 
 // A process allowed fewer processors than it asks threads for (taskset,
 // a container's cpuset) gets no more threads than it may run, and nothing
-// on standard error, which is the user's screen.
+// on standard error, which is the user's screen. One processor is fewer
+// than the machine has on any machine of two or more; two are fewer only on
+// a larger one.
 TEST(WorkersDeathTest, ANarrowAffinityMaskIsHeldToQuietly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(EvaluateOnTwoProcessors(), ::testing::ExitedWithCode(0), "");
+  for (int most : {1, 2})
+    EXPECT_EXIT(EvaluateOnProcessors(most), ::testing::ExitedWithCode(0), "") << most << " processors";
 }
 
 }  // namespace
