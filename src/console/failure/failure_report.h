@@ -29,16 +29,4 @@ FailureHandler SetFailureHandler(FailureHandler handler);
 // first report ends the run, and any other waits until the process has gone.
 [[noreturn]] void ReportFailure(FailureSite site);
 
-// Installs a handler for the life of the scope.
-class ScopedFailureHandler {
- public:
-  explicit ScopedFailureHandler(FailureHandler handler) : previous_(SetFailureHandler(handler)) {}
-  ~ScopedFailureHandler() { SetFailureHandler(previous_); }
-  ScopedFailureHandler(const ScopedFailureHandler&) = delete;
-  ScopedFailureHandler& operator=(const ScopedFailureHandler&) = delete;
-
- private:
-  FailureHandler previous_;
-};
-
 }  // namespace tarnovik
