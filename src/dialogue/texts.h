@@ -1,7 +1,9 @@
 #pragma once
-// The dialogue's texts, in code page 437 (0x81 ü, 0x84 ä, 0x9A Ü).
+// The dialogue's texts, in code page 437 (0x84 ä).
 
 #include <string_view>
+
+#include "console/failure/failure_site.h"  // kOverflowMessage, the entry's "Überlauf"
 
 namespace tarnovik {
 
@@ -15,7 +17,6 @@ inline constexpr std::string_view PromptText = "how many digits";
 inline constexpr std::string_view ResultHead = "pi=3.";
 
 inline constexpr std::string_view kCorrectTheEntry = "Korrigieren Sie die Eingabe";
-inline constexpr std::string_view kOverflowMessage = "\x9A" "berlauf";
 inline constexpr std::string_view kTypeMismatchMessage = "Unvertr\x84gliche Datentypen";
 
 inline constexpr int GroupsPerLine = 15;

@@ -21,6 +21,10 @@ enum class FailureSite : std::uint8_t {
 
 inline constexpr std::size_t kFailureSites = 8;
 
+// The report's message for a value that does not fit its integer type, code
+// page 437; the digit-count entry shows it too, for a number out of range.
+inline constexpr std::string_view kOverflowMessage = "\x9A" "berlauf";
+
 struct FailureInfo {
   FailureSite site;
   std::string_view message;  // code page 437

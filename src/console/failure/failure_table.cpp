@@ -5,17 +5,17 @@
 namespace tarnovik {
 namespace {
 
-// Messages in code page 437: 0x84 is ä, 0xE1 is ß, 0x9A is Ü.
+// Messages in code page 437: 0x84 is ä, 0xE1 is ß. The overflow message,
+// which the entry shows as well, is kOverflowMessage (failure_site.h).
 constexpr std::string_view kOutOfMemory = "Speicherkapazit\x84t reicht nicht aus";
 constexpr std::string_view kIndexRange = "Index au\xE1" "erhalb des Bereichs";
-constexpr std::string_view kOverflow = "\x9A" "berlauf";
 constexpr std::string_view kDivisionByZero = "Division durch Null";
 constexpr std::string_view kPastEndOfInput = "Eingabe nach Dateiende";
 
 // Blocks: 0x1C3A the pi evaluation, 0x2E90 the limb arithmetic, 0x1A05 the
 // console. Offsets: the position after the failing operation in its block.
 constexpr std::array<FailureInfo, kFailureSites> kFailures = {{
-    {FailureSite::SizingOverflow, kOverflow, 0x1C3A, 0x00F4},
+    {FailureSite::SizingOverflow, kOverflowMessage, 0x1C3A, 0x00F4},
     {FailureSite::SizingIndexRange, kIndexRange, 0x1C3A, 0x012B},
     {FailureSite::AllocateSum, kOutOfMemory, 0x1C3A, 0x0158},
     {FailureSite::AllocateTerm, kOutOfMemory, 0x1C3A, 0x0177},
