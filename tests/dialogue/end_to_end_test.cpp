@@ -23,6 +23,7 @@
 #include "dialogue/digit_count.h"
 #include "support/dialogue/conversion_table.h"
 #include "support/dialogue/transcripts.h"
+#include "support/temporary_directory.h"
 
 #ifndef TARNOVIK_BINARY
 #error "TARNOVIK_BINARY must name the program under test"
@@ -40,23 +41,6 @@ struct Transcript {
   int status = -1;  // exit status, or -1 when the run was stopped or crashed
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tarnovik-e2e-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -69,7 +53,7 @@ std::string ReadFile(const fs::path& path) {
 // until stopWhen holds for what has arrived; the program is then stopped.
 Transcript RunProgram(const std::string& input,
                       const std::function<bool(const std::string&)>& stopWhen = nullptr) {
-  TempDir dir;
+  const testing::TemporaryDirectory dir("tarnovik-e2e");
   const fs::path inPath = dir.path() / "in", outPath = dir.path() / "out";
   std::ofstream(inPath, std::ios::binary) << input;
 
@@ -226,7 +210,7 @@ TEST(EndToEnd, HexadecimalWithTheLongMarkIsTakenAs65535) {
 }
 
 TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
-  TempDir dir;
+  const testing::TemporaryDirectory dir("tarnovik-e2e");
   const fs::path inPath = dir.path() / "in", errPath = dir.path() / "err";
   std::ofstream(inPath, std::ios::binary) << "x60\r";
   int pipeEnds[2];

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "install/temporary_directory.h"
 #include "support/dialogue/transcripts.h"
 #include "support/process/run_command.h"
+#include "support/temporary_directory.h"
 
 namespace tarnovik::install {
 namespace {
@@ -54,7 +54,7 @@ CommandResult Install(const fs::path& destdir, const std::string& prefix, const 
 class PlainInstall : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlainInstall, InstallsTheProgramAndItsPageAndTheProgramRuns) {
-  const TemporaryDirectory destdir;
+  const testing::TemporaryDirectory destdir("tarnovik-install");
   const std::string prefix = GetParam();
   const CommandResult installed = Install(destdir.path(), prefix);
   ASSERT_EQ(installed.status, 0) << Describe(installed);
@@ -109,7 +109,7 @@ std::string LicenseParagraph(const std::string& copyright, const std::string& na
 }
 
 TEST(DebianInstall, AddsTheGzippedPageTheCopyrightAndTheChangelog) {
-  const TemporaryDirectory destdir;
+  const testing::TemporaryDirectory destdir("tarnovik-install");
   const CommandResult installed = Install(destdir.path(), "/usr", "debian");
   ASSERT_EQ(installed.status, 0) << Describe(installed);
 
