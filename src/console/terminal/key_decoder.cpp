@@ -8,8 +8,6 @@
 namespace tarnovik {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCtrlBackslash = 0x1C;
 // Longer CSI sequences are no key; the rest of one is dropped as it comes.
 constexpr std::size_t kLongestSequence = 64;
 
@@ -155,7 +153,7 @@ Parsed ParseUtf8(std::string_view bytes, bool settled) {
 
 Parsed ParseFront(std::string_view bytes, bool settled, std::uint8_t quit) {
   const std::uint8_t first = At(bytes, 0);
-  if (first == kEsc) return ParseEscape(bytes, settled);
+  if (first == KeyChar::kEsc) return ParseEscape(bytes, settled);
   if (first == 0xFF) return ParseMarked(bytes, settled);
   if (first >= 0x80) return ParseUtf8(bytes, settled);
   if (first == kCtrlBackslash || first == quit) return KeyOf(Key::Break(), 1);

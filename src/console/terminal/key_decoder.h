@@ -33,6 +33,9 @@ namespace tarnovik {
 // How long the rest of a sequence may take to follow its first bytes.
 inline constexpr std::chrono::milliseconds kSequenceWait{75};
 
+// Ctrl+\, the usual quit character: Ctrl+Break, whatever the terminal's is.
+inline constexpr std::uint8_t kCtrlBackslash = 0x1C;
+
 struct DecodeStep {
   enum class Status : std::uint8_t {
     Key,       // `key` is the next keystroke
@@ -49,8 +52,8 @@ class KeyDecoder {
  public:
   // `quitCharacter` is the terminal's own quit character (c_cc[VQUIT]); it
   // is taken as Ctrl+Break when it is a control character that no editing
-  // key uses. 0x1C is Ctrl+Break in any case.
-  explicit KeyDecoder(std::uint8_t quitCharacter = 0x1C);
+  // key uses. kCtrlBackslash is Ctrl+Break in any case.
+  explicit KeyDecoder(std::uint8_t quitCharacter = kCtrlBackslash);
 
   void Push(std::string_view bytes);
 

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "console/terminal/escape_sequences.h"
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_painter.h"
 #include "console/write_all.h"
 
@@ -78,7 +79,7 @@ class TerminalGuard {
   int settingsFd_ = -1;
   bool linuxConsole_ = false;
   bool xterm_ = false;
-  std::uint8_t quitCharacter_ = 0x1C;
+  std::uint8_t quitCharacter_ = kCtrlBackslash;  // where the settings cannot be read
   TerminalSize size_;
   bool gone_ = false;
   bool restored_ = false;
