@@ -1,8 +1,8 @@
 #pragma once
 // All that the dialogue knows of the platform. Implementations: ModelConsole
-// over the screen model (the system console and the in-memory one for tests
-// are both built on it). Texts are code page 437, one byte a character;
-// conversion is the console's.
+// over the screen model (the system console, the web page's and the
+// in-memory one for tests are all built on it). Texts are code page 437, one
+// byte a character; conversion is the console's.
 
 #include <cstdint>
 #include <optional>
