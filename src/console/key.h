@@ -59,6 +59,7 @@ inline constexpr std::uint8_t kDelete = 83;
 inline constexpr std::uint8_t kShiftF1 = 84;  // Shift+F1..F10 are 84..93
 inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10 are 94..103
 inline constexpr std::uint8_t kAltF1 = 104;   // Alt+F1..F10 are 104..113
+inline constexpr std::uint8_t kCtrlPrtSc = 114;
 inline constexpr std::uint8_t kCtrlLeft = 115;
 inline constexpr std::uint8_t kCtrlRight = 116;
 inline constexpr std::uint8_t kCtrlEnd = 117;
