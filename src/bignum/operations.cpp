@@ -1,6 +1,6 @@
 #include "bignum/operations.h"
 
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 
 namespace tarnovik {
 

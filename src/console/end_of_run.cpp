@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 #include "console/report_on_console.h"
 
 namespace tarnovik {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "console/end_of_run.h"
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 
 namespace tarnovik {
 namespace {

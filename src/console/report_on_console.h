@@ -2,7 +2,7 @@
 // The failure report and the interruption, shown on the run's console.
 
 #include "console/console.h"
-#include "console/failure/failure_site.h"
+#include "console/failure/site.h"
 
 namespace tarnovik {
 

@@ -11,7 +11,7 @@
 #include "console/end_of_run.h"
 #include "console/model_console.h"
 #include "console/screen_renderer.h"
-#include "console/terminal/terminal_parts.h"
+#include "console/terminal/parts.h"
 
 namespace tarnovik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 #include "console/report_on_console.h"
 #include "dialogue/digit_count.h"
 #include "dialogue/line_editor.h"

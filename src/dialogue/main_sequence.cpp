@@ -5,9 +5,9 @@
 #include "dialogue/result.h"
 #include "dialogue/texts.h"
 #include "dialogue/time_stamp.h"
-#include "pi/pi_state.h"
 #include "pi/series.h"
 #include "pi/sizing.h"
+#include "pi/state.h"
 
 namespace tarnovik {
 namespace {

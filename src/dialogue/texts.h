@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "console/failure/failure_site.h"  // kOverflowMessage, the entry's "Überlauf"
+#include "console/failure/site.h"  // kOverflowMessage, the entry's "Überlauf"
 
 namespace tarnovik {
 

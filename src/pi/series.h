@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pi/pi_state.h"
+#include "pi/state.h"
 
 namespace tarnovik {
 

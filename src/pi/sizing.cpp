@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 
 namespace tarnovik {
 namespace {

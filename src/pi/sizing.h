@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/failure/failure_site.h"
-#include "pi/pi_state.h"
+#include "console/failure/site.h"
+#include "pi/state.h"
 
 namespace tarnovik {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/end_of_run.h"
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 #include "console/report_on_console.h"
 #include "support/console/memory_console.h"
 #include "support/console/run_scope.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "dialogue/digit_count.h"
+#include "fuzz/check.h"
 #include "fuzz/digit_count_reference.h"
-#include "fuzz/fuzz_check.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "console/key.h"
 #include "console/terminal/key_decoder.h"
 #include "console/utf8.h"
-#include "fuzz/fuzz_check.h"
+#include "fuzz/check.h"
 
 namespace {
 

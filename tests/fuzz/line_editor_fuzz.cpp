@@ -26,7 +26,7 @@
 #include "console/terminal/key_decoder.h"
 #include "dialogue/entry.h"
 #include "dialogue/line_editor.h"
-#include "fuzz/fuzz_check.h"
+#include "fuzz/check.h"
 #include "support/console/run_scope.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "console/terminal/key_decoder.h"
 #include "console/utf8.h"
 #include "dialogue/main_sequence.h"
-#include "support/pty/pty_job.h"
+#include "support/pty/job.h"
 #include "soak/escaped.h"
 #include "soak/stream_maker.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "terminal/terminal_run.h"
+#include "terminal/program_run.h"
 
 namespace tarnovik::terminal_tests {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/terminal_run.h"
+#include "terminal/program_run.h"
 
 namespace tarnovik::terminal_tests {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "terminal/terminal_run.h"
+#include "terminal/program_run.h"
 
 namespace tarnovik::terminal_tests {
 namespace {

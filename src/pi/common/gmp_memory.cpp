@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 
 namespace tarnovik::engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <new>
 #include <thread>
 
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 #include "pi/exact/engine.h"
 
 namespace tarnovik::engine {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pi/common/series_shape.h"
-#include "pi/pi_state.h"
+#include "pi/state.h"
 
 namespace tarnovik::testing {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pi/pi_state.h"
+#include "pi/state.h"
 
 namespace tarnovik::testing {
 

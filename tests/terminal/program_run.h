@@ -1,8 +1,8 @@
 #pragma once
 // The built program in a real terminal emulator: a pseudo-terminal whose
 // output goes into libvterm, keys typed as the terminals send them. Two ways
-// to run it: a session the test drives directly (pty_session.h), and a job
-// under a stand-in job-control shell (pty_job.h), for stops and hang-ups.
+// to run it: a session the test drives directly (pty/session.h), and a job
+// under a stand-in job-control shell (pty/job.h), for stops and hang-ups.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "support/pty/pty_job.h"
-#include "support/pty/pty_session.h"
+#include "support/pty/job.h"
 #include "support/pty/screen_checks.h"
+#include "support/pty/session.h"
 
 namespace tarnovik::terminal_tests {
 

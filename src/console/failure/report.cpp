@@ -1,4 +1,4 @@
-#include "console/failure/failure_report.h"
+#include "console/failure/report.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include <array>
 
-#include "console/failure/failure_site.h"
+#include "console/failure/site.h"
 
 namespace tarnovik {
 namespace {
 
 // Messages in code page 437: 0x84 is ä, 0xE1 is ß. The overflow message,
-// which the entry shows as well, is kOverflowMessage (failure_site.h).
+// which the entry shows as well, is kOverflowMessage (site.h).
 constexpr std::string_view kOutOfMemory = "Speicherkapazit\x84t reicht nicht aus";
 constexpr std::string_view kIndexRange = "Index au\xE1" "erhalb des Bereichs";
 constexpr std::string_view kDivisionByZero = "Division durch Null";

@@ -1,12 +1,12 @@
-#include "console/terminal/terminal_parts.h"
+#include "console/terminal/parts.h"
 
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include "console/terminal/terminal_guard.h"
-#include "console/terminal/terminal_keys.h"
-#include "console/terminal/terminal_renderer.h"
+#include "console/terminal/guard.h"
+#include "console/terminal/keys.h"
+#include "console/terminal/renderer.h"
 
 namespace tarnovik {
 

@@ -1,4 +1,4 @@
-#include "fuzz/fuzz_check.h"
+#include "fuzz/check.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "terminal/terminal_run.h"
+#include "terminal/program_run.h"
 
 namespace tarnovik::terminal_tests {
 namespace {

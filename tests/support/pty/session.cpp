@@ -1,4 +1,4 @@
-#include "support/pty/pty_session.h"
+#include "support/pty/session.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/failure/failure_site.h"
+#include "console/failure/site.h"
 
 namespace tarnovik {
 

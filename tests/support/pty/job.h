@@ -4,7 +4,7 @@
 // the program, which runs in a process group of its own in the foreground.
 // So SIGTSTP really stops the program (its group is not orphaned), and the
 // test can look at the terminal while it is stopped. The program's output
-// goes into a libvterm screen (pty_driver.h); every wait is bounded.
+// goes into a libvterm screen (driver.h); every wait is bounded.
 
 #include <sys/types.h>
 #include <termios.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/pty/pty_driver.h"
+#include "support/pty/driver.h"
 
 namespace tarnovik::testing {
 

@@ -5,8 +5,8 @@
 // program returns from a stop.
 
 #include "console/screen_renderer.h"
+#include "console/terminal/guard.h"
 #include "console/terminal/paint_batch.h"
-#include "console/terminal/terminal_guard.h"
 
 namespace tarnovik {
 

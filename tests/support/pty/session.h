@@ -1,6 +1,6 @@
 #pragma once
 // Runs a program in a pseudo-terminal of its own, its output shown in a
-// libvterm screen inside the test (pty_driver.h). Every wait is bounded; the
+// libvterm screen inside the test (driver.h). Every wait is bounded; the
 // destructor kills a child that is still running.
 
 #include <sys/types.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/pty/pty_driver.h"
+#include "support/pty/driver.h"
 
 namespace tarnovik::testing {
 

@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_renderer.h"
+#include "console/terminal/renderer.h"
 
 namespace tarnovik {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "console/key_source.h"
+#include "console/terminal/guard.h"
 #include "console/terminal/key_decoder.h"
-#include "console/terminal/terminal_guard.h"
 
 namespace tarnovik {
 

@@ -1,4 +1,4 @@
-#include "support/pty/pty_job.h"
+#include "support/pty/job.h"
 
 #include <fcntl.h>
 #include <poll.h>

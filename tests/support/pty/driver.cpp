@@ -1,4 +1,4 @@
-#include "support/pty/pty_driver.h"
+#include "support/pty/driver.h"
 
 #include <cstring>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_guard.h"
+#include "console/terminal/guard.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_keys.h"
+#include "console/terminal/keys.h"
 
 #include <poll.h>
 #include <termios.h>
