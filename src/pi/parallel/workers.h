@@ -25,6 +25,10 @@
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
+
+#include <mutex>
+
+#include "pi/parallel/thread_probe.h"
 #elif defined(TARNOVIK_PARALLEL_STD)
 #include <atomic>
 #include <future>
@@ -88,7 +92,7 @@ class Workers {
   // first and second, side by side when worthIt and a thread is free.
   template <typename First, typename Second>
   void Invoke(bool worthIt, First&& first, Second&& second) {
-    if (!worthIt || threads_ == 1) {
+    if (!worthIt || threads_ == 1 || !ThreadsStart()) {
       first();
       second();
       return;
@@ -134,7 +138,7 @@ class Workers {
   // body(i) for every i from 0 to count - 1, in any order and on any thread.
   template <typename Body>
   void For(std::int64_t count, Body&& body) {
-    if (count <= 1 || threads_ == 1) {
+    if (count <= 1 || threads_ == 1 || !ThreadsStart()) {
       for (std::int64_t i = 0; i < count; ++i) body(i);
       return;
     }
@@ -147,6 +151,17 @@ class Workers {
   }
 
  private:
+  // Whether this evaluation's threads can run, tried once, at the first
+  // split (thread_probe.h): where they cannot, all of it runs on the caller.
+  bool ThreadsStart() {
+#if defined(TARNOVIK_PARALLEL_TBB)
+    std::call_once(probed_, [this] { threadsStart_ = ThreadsCanStart(threads_ - 1); });
+    return threadsStart_;
+#else
+    return true;
+#endif
+  }
+
 #if defined(TARNOVIK_PARALLEL_TBB)
   // Once a task throws, oneTBB cancels the work that shares its group,
   // splits nested in that work included: their halves that had not started
@@ -169,6 +184,8 @@ class Workers {
   int threads_;
 #if defined(TARNOVIK_PARALLEL_TBB)
   tbb::task_arena arena_;
+  std::once_flag probed_;
+  bool threadsStart_ = false;
 #elif defined(TARNOVIK_PARALLEL_STD)
   // Threads that may still be started: each Invoke that hands a half to a
   // thread of its own takes one for as long as the half runs.
