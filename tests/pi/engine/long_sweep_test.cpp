@@ -1,6 +1,6 @@
 // The long sweep, outside the default test run: every count from 3001 to
-// 10000 and random counts up to 131055, both engines against the
-// step-by-step evaluation. Run with: ctest -C Long -L long
+// 10000, random counts up to 131055 and 131055 itself, both engines against
+// the step-by-step evaluation. Run with: ctest -C Long -L long
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,9 @@ TEST_P(LongRandomTest, EnginesMatchStepByStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, LongRandomTest, ::testing::Range(0, 6));
+
+// The largest count, whose arrays have all their 32768 limbs.
+TEST(LongLargestCountTest, EnginesMatchStepByStep) { ExpectEnginesMatch(131055); }
 
 }  // namespace
 }  // namespace tarnovik
