@@ -4,13 +4,12 @@
 // the short wait that tells a lone Esc from a sequence's start rarely runs.
 // Characters that code page 437 lacks are refused with the bell.
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "console/browser/key_feed.h"
 #include "console/key_source.h"
-#include "console/terminal/key_decoder.h"
+#include "console/terminal/timed_key_decoder.h"
 
 namespace tarnovik {
 
@@ -22,13 +21,9 @@ class PageKeyboard final : public KeySource {
   void DiscardTypeAhead() override;
 
  private:
-  // The next step from the bytes held; refusals ring the bell on the way.
-  DecodeStep Decode();
-
   std::unique_ptr<KeyFeed> feed_;
   std::function<void()> bell_;
-  KeyDecoder decoder_;
-  std::chrono::steady_clock::time_point lastBytes_{};
+  TimedKeyDecoder decoder_;
 };
 
 }  // namespace tarnovik

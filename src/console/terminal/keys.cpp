@@ -11,15 +11,6 @@ namespace tarnovik {
 TerminalKeys::TerminalKeys(TerminalGuard& terminal)
     : terminal_(terminal), fd_(terminal.KeyboardFd()), decoder_(terminal.QuitCharacter()) {}
 
-DecodeStep TerminalKeys::Decode() {
-  for (;;) {
-    const bool settled = std::chrono::steady_clock::now() - lastByte_ >= kSequenceWait;
-    const DecodeStep step = decoder_.Next(settled);
-    if (step.status != DecodeStep::Status::Refused) return step;
-    terminal_.Bell();
-  }
-}
-
 bool TerminalKeys::Read(int timeoutMs) {
   if (gone_ || fd_ < 0) return false;
   pollfd readable{fd_, POLLIN, 0};
@@ -34,7 +25,6 @@ bool TerminalKeys::Read(int timeoutMs) {
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n > 0) {
     decoder_.Push({&byte, 1});
-    lastByte_ = std::chrono::steady_clock::now();
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
@@ -46,14 +36,10 @@ bool TerminalKeys::Read(int timeoutMs) {
 std::optional<Key> TerminalKeys::Take() {
   for (;;) {
     terminal_.Service();
-    const DecodeStep step = Decode();
+    const DecodeStep step = decoder_.Next([this] { terminal_.Bell(); });
     if (step.status == DecodeStep::Status::Key) return step.key;
     int timeoutMs = -1;
-    if (step.status == DecodeStep::Status::NeedMore) {
-      const auto waited = std::chrono::steady_clock::now() - lastByte_;
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(kSequenceWait - waited);
-      timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
-    }
+    if (step.status == DecodeStep::Status::NeedMore) timeoutMs = static_cast<int>(decoder_.WaitLeft().count());
     if (!Read(timeoutMs)) return std::nullopt;
   }
 }

@@ -3,11 +3,9 @@
 // Keys. A lone Esc is told from the start of a sequence by a short wait.
 // Characters that code page 437 lacks are refused with the bell.
 
-#include <chrono>
-
 #include "console/key_source.h"
 #include "console/terminal/guard.h"
-#include "console/terminal/key_decoder.h"
+#include "console/terminal/timed_key_decoder.h"
 
 namespace tarnovik {
 
@@ -22,13 +20,10 @@ class TerminalKeys final : public KeySource {
   // Reads what has arrived, waiting at most `timeoutMs` (-1: until
   // something comes). False once the terminal has gone.
   bool Read(int timeoutMs);
-  // The next key from the bytes held; refusals ring the bell on the way.
-  DecodeStep Decode();
 
   TerminalGuard& terminal_;
   int fd_;
-  KeyDecoder decoder_;
-  std::chrono::steady_clock::time_point lastByte_{};
+  TimedKeyDecoder decoder_;
   bool gone_ = false;
 };
 
