@@ -50,8 +50,9 @@ void Screen::ScrollUp() {
   std::fill(cells_.begin() + (kScrollRows - 1) * kColumns, cells_.begin() + kScrollRows * kColumns,
             Cell{' ', attribute_});
   // Rows marked changed move up with their contents; the new row 24 is blank.
-  const std::bitset<25> row25 = changes_.rows & std::bitset<25>(1u << 24);
-  changes_.rows = ((changes_.rows >> 1) & std::bitset<25>((1u << 23) - 1)) | row25;
+  using Rows = std::bitset<kRows>;
+  const Rows bottom = changes_.rows & Rows(1u << (kRows - 1));
+  changes_.rows = ((changes_.rows >> 1) & Rows((1u << (kScrollRows - 1)) - 1)) | bottom;
   changes_.rows.set(kScrollRows - 1);
   ++changes_.scrolled;
 }

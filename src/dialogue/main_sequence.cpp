@@ -15,8 +15,7 @@ namespace {
 constexpr int kLightGreen = 10;
 constexpr int kRed = 4;
 
-}  // namespace
-
+// Sets the colours, clears the screen and prints the four title texts.
 void ShowTitleScreen(Console& console) {
   console.SetColours(kLightGreen, kRed);
   // The first thing drawn is the red screen: nothing of the model's state
@@ -35,6 +34,9 @@ void ShowTitleScreen(Console& console) {
   console.Print(ContinueLine, true);
 }
 
+// Takes one key press and discards it; Ctrl+Break does not count. With
+// standard input redirected it takes one byte, whatever it is, and the end of
+// the input ends the run.
 void WaitForKey(Console& console) {
   console.SetCursor(CursorShape::Hidden);
   if (!console.StdinIsConsole()) {
@@ -44,6 +46,8 @@ void WaitForKey(Console& console) {
   while (console.TakeKey().kind == Key::Kind::Break) {
   }
 }
+
+}  // namespace
 
 void RunMainSequence(Console& console) {
   PiState state;

@@ -9,12 +9,4 @@ namespace tarnovik {
 // evaluation, listing, key wait, end. Ends the run; never returns.
 [[noreturn]] void RunMainSequence(Console& console);
 
-// Sets the colours, clears the screen and prints the four title texts.
-void ShowTitleScreen(Console& console);
-
-// Takes one key press and discards it; Ctrl+Break does not count. With
-// standard input redirected it takes one byte, whatever it is, and the end of
-// the input ends the run.
-void WaitForKey(Console& console);
-
 }  // namespace tarnovik
