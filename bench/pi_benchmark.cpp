@@ -197,10 +197,13 @@ void EngineTable(int runs, bool stepByStep, bool havePi, unsigned threads) {
   if (!havePi) std::printf("\n`pi` is not installed (Debian package `pi`): its columns are empty.\n");
 }
 
-// A file that holds text, in the temporary directory; removed by the caller.
+// A file that holds text, in the temporary directory ($TMPDIR, else /tmp);
+// removed by the caller.
 std::string TemporaryFile(const std::string& text) {
-  char path[] = "/tmp/tarnovik_benchmark_XXXXXX";
-  const int fd = mkstemp(path);
+  const char* directory = std::getenv("TMPDIR");
+  std::string path = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
+                     "/tarnovik_benchmark_XXXXXX";
+  const int fd = mkstemp(path.data());
   if (fd < 0) return "";
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
