@@ -148,7 +148,7 @@ void FinishSixtyDigits(PtySession& session) {
 // texts as plain lines; a key wait takes one keystroke, and the entry is
 // read in the terminal's own line mode, with its echo and erase.
 TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
-  for (const std::vector<std::string> environment :
+  for (const std::vector<std::string>& environment :
        {std::vector<std::string>{"TERM=dumb", "LANG=C.UTF-8"}, std::vector<std::string>{"LANG=C.UTF-8"}}) {
     SCOPED_TRACE(environment.front());
     PtyOptions options;

@@ -96,7 +96,9 @@ TEST_F(TerminalJobTest, SmallTerminalFromTheStartShowsTheScreenClipped) {
       EXPECT_EQ(Trimmed(screen, 10 - titleFirst + 1), "");
       EXPECT_EQ(Trimmed(screen, 12 - titleFirst + 1), "");
     }
-    if (titleFirst <= 23) EXPECT_EQ(screen.RowText(23 - titleFirst + 1), clipped(kContinueLine));
+    if (titleFirst <= 23) {
+      EXPECT_EQ(screen.RowText(23 - titleFirst + 1), clipped(kContinueLine));
+    }
     ExpectRed(screen, size.rows, size.columns);
     job.Type("x");
     job.Type("60\r");
