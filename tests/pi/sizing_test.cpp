@@ -8,27 +8,7 @@
 
 #include "pi/sizing.h"
 #include "support/failure/expect_report.h"
-
-// Large allocations can be made to fail on demand: the k-th one from now on
-// throws std::bad_alloc, as the system allocator does when memory runs out.
-namespace {
-constexpr std::size_t kLargeAllocation = 4096;
-std::atomic<int> largeAllocationsUntilFailure{-1};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (size >= kLargeAllocation && largeAllocationsUntilFailure.load() >= 0 &&
-      largeAllocationsUntilFailure.fetch_sub(1) == 0)
-    throw std::bad_alloc();
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The replaced operator new allocates with malloc, so free is the match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/failure/failing_new.h"
 
 namespace tarnovik {
 namespace {
@@ -95,7 +75,7 @@ TEST_P(SizingFailureDeathTest, ReportsAndExitsWithZero) {
       [&] {
         PiState state;
         state.Digits = row.digits;
-        largeAllocationsUntilFailure = row.failingLargeAllocation;
+        testing::FailLargeNewAfter(row.failingLargeAllocation);
         SizeAndAllocate(state);
       },
       row.report);

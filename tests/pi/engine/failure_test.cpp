@@ -25,40 +25,13 @@
 #include "pi/exact/engine.h"
 #include "pi/sizing.h"
 #include "support/failure/expect_report.h"
+#include "support/failure/failing_new.h"
 #include "support/pi/engine_match.h"
 #include "support/random_seed.h"
 
 // Under AddressSanitizer, an allocation that cannot be had must come back as
 // null, as it does without it.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-
-namespace {
-
-constexpr std::size_t kLargeAllocation = 4096;
-
-// Whether a large allocation is refused, once `granted` more have been
-// made: a countdown, negative while none is refused.
-bool RefusedLarge(std::atomic<long>& granted, std::size_t size) {
-  return size >= kLargeAllocation && granted.load() >= 0 && granted.fetch_sub(1) <= 0;
-}
-
-}  // namespace
-
-// Large allocations by new fail once `newsBeforeFailure` more have been
-// made.
-std::atomic<long> newsBeforeFailure{-1};
-void* operator new(std::size_t size) {
-  if (RefusedLarge(newsBeforeFailure, size)) throw std::bad_alloc();
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// What the new above gave comes from malloc; GCC takes free here for a
-// mismatch with the operator new it replaces.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace tarnovik::engine {
 namespace {
@@ -142,7 +115,9 @@ void (*engineRelease)(void*, std::size_t) = nullptr;
 
 constexpr std::size_t kUnobtainable = static_cast<std::size_t>(-1) / 2;
 
-std::size_t Starved(std::size_t size) { return RefusedLarge(sparedLargeAllocations, size) ? kUnobtainable : size; }
+std::size_t Starved(std::size_t size) {
+  return testing::RefusedLarge(sparedLargeAllocations, size) ? kUnobtainable : size;
+}
 void* StarvingAllocate(std::size_t size) { return engineAllocate(Starved(size)); }
 void* StarvingReallocate(void* old, std::size_t oldSize, std::size_t size) {
   return engineReallocate(old, oldSize, Starved(size));
@@ -203,7 +178,7 @@ TEST(OutOfMemoryDeathTest, BadAllocAnywhereOnAnyThreadReportsOnce) {
     SCOPED_TRACE(std::to_string(spared) + " large allocations spared");
     testing::ExpectReport(
         [&] {
-          newsBeforeFailure = spared;
+          testing::FailLargeNewAfter(spared);
           Options options;
           options.threads = kAllThreads;
           Evaluate(sizes.TopLimb, sizes.Terms, options);
