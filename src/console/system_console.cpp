@@ -86,8 +86,10 @@ ClockReading LocalClock() {
 // the terminal guard's signal handlers.
 std::unique_ptr<Console> MakeSystemConsole() {
   // A reader of standard output that goes away shows up as a failed write,
-  // which ends the run quietly, not as a signal.
+  // which ends the run quietly, not as a signal; so does a file that has
+  // reached its size limit (ulimit -f), whose failed write is reported.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const bool plain = IsPlainTerminal(std::getenv("TERM"));
   TerminalParts terminal = OpenTerminalParts(plain);
   ConsoleParts parts;

@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -233,6 +236,35 @@ TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile(errPath), "");
+}
+
+// A file that reaches its size limit (ulimit -f) takes what fits; the run
+// ends with the reason on standard error and status 1, as for any output
+// that cannot be written, instead of being killed by SIGXFSZ.
+TEST(EndToEnd, AFileAtItsSizeLimitEndsTheRunWithStatus1) {
+  constexpr rlim_t kLimit = 1024;
+  const testing::TemporaryDirectory dir("tarnovik-e2e");
+  const fs::path inPath = dir.path() / "in", outPath = dir.path() / "out", errPath = dir.path() / "err";
+  std::ofstream(inPath, std::ios::binary) << "x1000\r";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit limit{kLimit, kLimit};
+    const int in = ::open(inPath.c_str(), O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadFile(errPath), "tarnovik: cannot write standard output: " + std::string(std::strerror(EFBIG)) + "\n");
+  EXPECT_EQ(fs::file_size(outPath), kLimit);
 }
 
 }  // namespace
