@@ -76,8 +76,10 @@ TEST_F(TerminalRunTest, SigtermDuringTheComputationPutsTheTerminalBack) {
   EXPECT_EQ(screen.Cell(screen.CursorRow(), 1).background, -1);
 }
 
+// Whatever signal ends the run, the terminal is put back first.
 TEST_F(TerminalRunTest, FatalSignalsAtTheEntryPutTheTerminalBack) {
-  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
+                     SIGIO, SIGPWR, SIGSTKFLT}) {
     SCOPED_TRACE(strsignal(signal));
     PtySession& session = StartAtEntry();
     session.Type("12");

@@ -40,7 +40,19 @@ struct HandlerState {
 
 constinit HandlerState handlerState;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, but SIGKILL, SIGPIPE
+// and SIGXFSZ (ignored: their failed writes end the run), SIGTRAP (a
+// debugger's) and the real-time ones (some are the C library's own).
+constexpr int kFatalSignals[] = {
+    SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2,
+    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+};
 
 // The terminal's own settings back, if raw mode is in force. Async-signal-safe.
 void LeaveRaw() {
