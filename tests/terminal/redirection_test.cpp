@@ -89,6 +89,22 @@ TEST_F(TerminalRunTest, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) 
             "tarnovik: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
+// Standard output closed (tarnovik >&-) is output that cannot be written,
+// even though the terminal, opened by name, is there: its descriptor must
+// not take the free number 1 and so pass for standard output.
+TEST(TerminalClosedStdoutTest, ClosedStandardOutputEndsTheRunWithStatus1) {
+  PtyOptions options;
+  options.arguments = {"-c", "exec " + std::string(TARNOVIK_PROGRAM) + " >&-"};
+  PtySession session("/bin/sh", options);
+  // The title's texts cannot be written before the first key wait; should
+  // the program wait all the same, these keys take it to its end.
+  session.Type("x60\r ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 1) << session.Output();
+  const std::string message = "tarnovik: cannot write standard output: " + std::string(std::strerror(EBADF));
+  EXPECT_NE(session.Output().find(message), std::string::npos) << session.Output();
+  EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
+}
+
 TEST_F(TerminalJobTest, ReaderOfStandardOutputThatGoesAwayEndsTheRunQuietly) {
   JobOptions options;
   options.stdoutToPipe = true;

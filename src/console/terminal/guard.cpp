@@ -153,6 +153,18 @@ void InstallHandlers() {
   Install(SIGWINCH, OnResize, SA_RESTART);
 }
 
+// The terminal opened by name, on a descriptor above the three standard
+// ones: with one of them closed (tarnovik >&-) the lowest free number would
+// be that one, and what is meant for standard output would go to the
+// terminal, or its keys be read as redirected input.
+int OpenTerminalByName() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
 TerminalGuard* instance = nullptr;
 
 void RestoreAtEnd() {
@@ -170,7 +182,7 @@ TerminalGuard* TerminalGuard::Open(bool plain) {
   else if (::isatty(STDOUT_FILENO) == 1)
     guard->screenFd_ = STDOUT_FILENO;
   else
-    guard->screenFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    guard->screenFd_ = OpenTerminalByName();
   guard->keyboardFd_ = stdinIsTerminal ? STDIN_FILENO : -1;
   if (guard->screenFd_ < 0 && guard->keyboardFd_ < 0) {
     delete guard;
