@@ -1,5 +1,6 @@
 #include "console/system_console.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,13 @@ std::optional<std::uint8_t> ReadByte(int fd) {
     const ssize_t n = ::read(fd, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Someone left the descriptor non-blocking: nothing has come yet,
+      // which is no end of the input. Wait until something does.
+      pollfd readable{fd, POLLIN, 0};
+      ::poll(&readable, 1, -1);
+      continue;
+    }
     return std::nullopt;
   }
 }

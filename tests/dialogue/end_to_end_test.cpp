@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -236,6 +238,74 @@ TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile(errPath), "");
+}
+
+// Whether the process sleeps in poll, from the number of the call it is in
+// (/proc/<pid>/syscall: "running" while it runs); nothing when that cannot
+// be read.
+std::optional<bool> WaitsInPoll(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(in >> first)) return std::nullopt;
+  if (first == "running") return false;
+  char* end = nullptr;
+  const long number = std::strtol(first.c_str(), &end, 10);
+  if (end == first.c_str() || *end != '\0') return std::nullopt;
+#if defined(SYS_poll)
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// Standard input that a program before this one left non-blocking: a read
+// that finds nothing yet fails with EAGAIN, which is no end of the input.
+// The input is written only once the program waits for it.
+TEST(EndToEnd, NonBlockingInputIsWaitedFor) {
+  const testing::TemporaryDirectory dir("tarnovik-e2e");
+  const fs::path outPath = dir.path() / "out";
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::fcntl(input[0], F_SETFL, ::fcntl(input[0], F_GETFL) | O_NONBLOCK), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0) ::_exit(127);
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::close(input[1]);
+    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+  int status = 0;
+  bool waiting = false, ended = false;
+  while (!waiting && !ended && std::chrono::steady_clock::now() < deadline) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (ended) break;
+    const std::optional<bool> inPoll = WaitsInPoll(child);
+    if (!inPoll) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ::close(input[1]);
+      GTEST_SKIP() << "/proc/<pid>/syscall cannot be read here";
+    }
+    waiting = *inPoll;
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::string head = ReadFile(outPath);
+  if (!ended) {
+    const char bytes[] = "x60\r";
+    EXPECT_EQ(::write(input[1], bytes, 4), 4);
+  }
+  ::close(input[1]);
+  if (!ended) {
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  }
+  EXPECT_TRUE(waiting) << "ended before its input came, with " << head;
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(MaskTimeStamps(ReadFile(outPath)), testing::kSixtyDigitTranscript);
 }
 
 // A file that reaches its size limit (ulimit -f) takes what fits; the run
