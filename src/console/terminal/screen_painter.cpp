@@ -12,8 +12,9 @@ namespace {
 
 constexpr int kScrollRows = Screen::kScrollRows;
 
-// iconv gives the control characters for these codes; the PC screen shows
-// pictograms, and a control byte must never reach the terminal as text.
+// The code page's table gives the control characters for these codes; the
+// PC screen shows pictograms, and a control byte must never reach the
+// terminal as text.
 constexpr std::array<char32_t, 32> kPictograms = {
     U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
