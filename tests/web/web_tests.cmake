@@ -50,6 +50,8 @@ tarnovik_web_test(web_bignum_tests
 
 file(GLOB console_tests ${tests}/console/*_test.cpp)
 list(FILTER console_tests EXCLUDE REGEX "failure_report_test\\.cpp$")  # a death test
+# Replaces the C library's iconv_open and finds it again through dlsym.
+list(FILTER console_tests EXCLUDE REGEX "cp437_without_converter_test\\.cpp$")
 tarnovik_web_test(web_console_tests
   SOURCES ${console_tests}
   LIBRARIES tarnovik_console tarnovik_test_support)
