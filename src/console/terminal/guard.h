@@ -4,8 +4,8 @@
 // cursor shape and visibility. Whichever way the run ends, the terminal is
 // put back as it was found:
 //   the end of the run        a hook of EndRun (and atexit, as a net)
-//   SIGTERM, SIGHUP, SIGINT,  restore, then the signal's own action; the
-//   SIGQUIT, crash signals    handlers write and call tcsetattr, no more
+//   a signal that ends the    restore, then the signal's own action; the
+//   run (kFatalSignals)       handlers write and call tcsetattr, no more
 //   SIGTSTP                   restore, stop; SIGCONT raw mode again and a
 //                             redraw from the model, outside the handler
 //   SIGWINCH                  a flag; the redraw happens outside the handler
