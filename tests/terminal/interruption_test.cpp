@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "terminal/program_run.h"
 
@@ -78,8 +79,18 @@ TEST_F(TerminalRunTest, SigtermDuringTheComputationPutsTheTerminalBack) {
 
 // Whatever signal ends the run, the terminal is put back first.
 TEST_F(TerminalRunTest, FatalSignalsAtTheEntryPutTheTerminalBack) {
-  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
-                     SIGIO, SIGPWR, SIGSTKFLT}) {
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO};
+#if defined(SIGPWR)
+  signals.push_back(SIGPWR);
+#endif
+#if defined(SIGSTKFLT)
+  signals.push_back(SIGSTKFLT);
+#endif
+#if defined(SIGEMT)
+  signals.push_back(SIGEMT);
+#endif
+  for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession& session = StartAtEntry();
     session.Type("12");

@@ -52,6 +52,9 @@ constexpr int kFatalSignals[] = {
 #if defined(SIGSTKFLT)
     SIGSTKFLT,
 #endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
 };
 
 // The terminal's own settings back, if raw mode is in force. Async-signal-safe.
