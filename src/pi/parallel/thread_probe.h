@@ -12,7 +12,10 @@ namespace tarnovik::engine {
 // Whether `count` threads more than the process has can run at once: that
 // many are started with oneTBB's stack size, wait until all have started,
 // and end; the call returns once the system has let go of them, so that
-// their places are free for oneTBB's.
+// their places are free for oneTBB's: once /proc/self/task lists no more
+// threads than before, or after 50 ms; at once where /proc cannot be read.
+// Threads the process already has, oneTBB's from an earlier evaluation
+// included, count against the limit too.
 bool ThreadsCanStart(int count);
 
 }  // namespace tarnovik::engine
