@@ -40,12 +40,17 @@ struct HandlerState {
 
 constinit HandlerState handlerState;
 
-// Every signal whose default action ends the process, but SIGKILL, SIGPIPE
-// and SIGXFSZ (ignored: their failed writes end the run), SIGTRAP (a
-// debugger's) and the real-time ones (some are the C library's own).
-constexpr int kFatalSignals[] = {
-    SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2,
-    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
+// The signals that end the run, each taken over unless ignored at start:
+// the usual ways to stop a program and the crash signals.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// The other signals whose default action ends the process (but SIGKILL,
+// SIGPIPE and SIGXFSZ, ignored as their failed writes end the run, SIGTRAP,
+// a debugger's, and the real-time ones, some the C library's own), taken
+// over only where still at that default at start: a handler installed
+// before, as a profiler's for SIGPROF, keeps its signal.
+constexpr int kOtherEndingSignals[] = {
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGIO,
 #if defined(SIGPWR)
     SIGPWR,
 #endif
@@ -125,6 +130,7 @@ sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kFatalSignals) sigaddset(&set, signal);
+  for (int signal : kOtherEndingSignals) sigaddset(&set, signal);
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
@@ -136,6 +142,12 @@ sigset_t HandledSignals() {
 bool IgnoredAtStart(int signal) {
   struct sigaction current{};
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+bool DefaultAtStart(int signal) {
+  struct sigaction current{};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
 }
 
 void Install(int signal, void (*handler)(int), int flags) {
@@ -151,6 +163,8 @@ void InstallStopHandler() { Install(SIGTSTP, OnStop, SA_RESTART); }
 void InstallHandlers() {
   for (int signal : kFatalSignals)
     if (!IgnoredAtStart(signal)) Install(signal, OnFatalSignal, SA_RESETHAND);
+  for (int signal : kOtherEndingSignals)
+    if (DefaultAtStart(signal)) Install(signal, OnFatalSignal, SA_RESETHAND);
   if (!IgnoredAtStart(SIGTSTP)) InstallStopHandler();
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);

@@ -5,7 +5,8 @@
 // put back as it was found:
 //   the end of the run        a hook of EndRun (and atexit, as a net)
 //   a signal that ends the    restore, then the signal's own action; the
-//   run (kFatalSignals)       handlers write and call tcsetattr, no more
+//   run (kFatalSignals,       handlers write and call tcsetattr, no more
+//   kOtherEndingSignals)
 //   SIGTSTP                   restore, stop; SIGCONT raw mode again and a
 //                             redraw from the model, outside the handler
 //   SIGWINCH                  a flag; the redraw happens outside the handler
