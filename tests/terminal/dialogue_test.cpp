@@ -153,7 +153,7 @@ TEST_F(TerminalRunTest, SecondKeyTypedAtTheTitleIsTheEntrysFirst) {
 // terminal's queue for the shell that reads next.
 TEST(TerminalShellTest, KeysTypedBehindTheFinalWaitsKeyAreLeftForTheShell) {
   PtyOptions options;
-  options.arguments = {"-c", std::string(TARNOVIK_PROGRAM) + "; read -r -t 10 -n 2 rest; echo \"NEXT=$rest.\""};
+  options.arguments = {"-c", "\"$0\"; read -r -t 10 -n 2 rest; echo \"NEXT=$rest.\"", TARNOVIK_PROGRAM};
   PtySession session("/bin/bash", options);
   ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
   session.Type("x10\r");

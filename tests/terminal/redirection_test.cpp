@@ -94,7 +94,7 @@ TEST_F(TerminalRunTest, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) 
 // not take the free number 1 and so pass for standard output.
 TEST(TerminalClosedStdoutTest, ClosedStandardOutputEndsTheRunWithStatus1) {
   PtyOptions options;
-  options.arguments = {"-c", "exec " + std::string(TARNOVIK_PROGRAM) + " >&-"};
+  options.arguments = {"-c", "exec \"$0\" >&-", TARNOVIK_PROGRAM};
   PtySession session("/bin/sh", options);
   // The title's texts cannot be written before the first key wait; should
   // the program wait all the same, these keys take it to its end.
@@ -133,7 +133,7 @@ std::string WithoutReturns(const std::string& out) {
 // listing.
 TEST(TerminalPipeTest, PipedThroughCatTheShellsNextLineHasARowOfItsOwn) {
   PtyOptions options;
-  options.arguments = {"-c", std::string(TARNOVIK_PROGRAM) + " | cat; echo MARK"};
+  options.arguments = {"-c", "\"$0\" | cat; echo MARK", TARNOVIK_PROGRAM};
   PtySession session("/bin/sh", options);
   ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kContinueLine) != std::string::npos; }));
   session.Type("x60\r");

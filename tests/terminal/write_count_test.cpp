@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "support/temporary_directory.h"
 #include "terminal/program_run.h"
 
 namespace tarnovik::terminal_tests {
@@ -22,14 +23,12 @@ constexpr long kMostWrites = 100;
 
 class WriteCountTest : public ::testing::Test {
  protected:
-  WriteCountTest() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    countsPath_ = fs::temp_directory_path() / ("tarnovik-writes-" + std::to_string(::getpid()) + "-" + name);
-  }
-  ~WriteCountTest() override { fs::remove(countsPath_); }
-
+  // The dynamic loader splits LD_PRELOAD at blanks, with no escape: the
+  // counter is named alone and found in LD_LIBRARY_PATH, which takes them.
   PtyOptions Counted(PtyOptions options = {}) const {
-    options.environment.push_back(std::string("LD_PRELOAD=") + TARNOVIK_WRITE_COUNTER);
+    const fs::path counter = TARNOVIK_WRITE_COUNTER;
+    options.environment.push_back("LD_PRELOAD=" + counter.filename().string());
+    options.environment.push_back("LD_LIBRARY_PATH=" + counter.parent_path().string());
     options.environment.push_back("TARNOVIK_WRITE_COUNTS=" + countsPath_.string());
     return options;
   }
@@ -43,7 +42,8 @@ class WriteCountTest : public ::testing::Test {
     return counts;
   }
 
-  fs::path countsPath_;
+  const testing::TemporaryDirectory directory_{"tarnovik-writes"};
+  const fs::path countsPath_ = directory_.path() / "counts";
 };
 
 TEST_F(WriteCountTest, OnTheTerminalTheLargestListingTakesFewWrites) {
