@@ -152,6 +152,16 @@
       tarnovikDiscardKeys() {
         typedAhead.length = 0;
       },
+      // Resolves two frames after the terminal has parsed all it was given
+      // (it parses later, in a task of its own, and may not have done so
+      // within two frames); after a tenth of a second at most, as a hidden
+      // page draws no frames.
+      tarnovikLetPageShow() {
+        return new Promise((done) => {
+          setTimeout(done, 100);
+          term.write('', () => requestAnimationFrame(() => requestAnimationFrame(done)));
+        });
+      },
       tarnovikEnded() {
         ended();
       },

@@ -57,7 +57,8 @@ void ModelConsole::SetCursor(CursorShape shape) {
 void ModelConsole::Bell() { parts_.renderer->Bell(); }
 
 Key ModelConsole::TakeKey() {
-  Flush();
+  parts_.renderer->FlushBeforeKey();
+  parts_.streams->Flush();
   std::optional<Key> key = parts_.keys->Take();
   if (!key) EndRun();
   return *key;

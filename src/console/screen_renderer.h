@@ -2,7 +2,8 @@
 // Shows the screen model somewhere: on a terminal, or nowhere. The console
 // calls Show after every change of the model; a renderer may hold changes
 // back for a few milliseconds, to write them in one go, and shows them all
-// at once on Flush (before a wait, before long work and at the end).
+// at once on Flush (before long work and at the end) and on FlushBeforeKey
+// (before each key is taken).
 
 #include "console/screen.h"
 
@@ -17,6 +18,9 @@ class ScreenRenderer {
   // The print position and the cursor shape are the model's current ones.
   virtual void Show(const Screen& screen, const ScreenChanges& changes) = 0;
   virtual void Flush() {}
+  // As Flush; a renderer may leave out there whatever only lets the screen
+  // be seen, when keys come faster than it can be seen (a paste).
+  virtual void FlushBeforeKey() { Flush(); }
 
   virtual void Bell() = 0;
 };

@@ -257,6 +257,40 @@ describe('tarnovik in the browser, without cross-origin isolation', () => {
     await page.close();
   });
 
+  test('a count pasted with its Enter shows the start time stamp before the evaluation', async () => {
+    const { page, errors } = await openProgram(plain, 'serial');
+    await waitForRow(page, 23, kTitleRows[23]);
+    await page.keyboard.press('x');
+    await waitForRow(page, 1, kPrompt.trimEnd());
+    // The groups are written once the evaluation is over, which holds the
+    // page up: by then the terminal must have drawn the time stamp (row 2).
+    await page.evaluate(() => {
+      const term = window.tarnovikTerminal;
+      const decoder = new TextDecoder();
+      const write = term.write.bind(term);
+      let stampDrawn = false;
+      window.stampDrawnBeforeListing = null;
+      term.onRender(() => {
+        const row = term.buffer.active.getLine(term.buffer.active.viewportY + 1).translateToString();
+        if (/^\d\d:\d\d:\d\d/.test(row)) stampDrawn = true;
+      });
+      term.write = (data, callback) => {
+        const text = typeof data === 'string' ? data : decoder.decode(data);
+        if (window.stampDrawnBeforeListing === null && / \d{4} \d{4} \d{4}/.test(text)) {
+          window.stampDrawnBeforeListing = stampDrawn;
+        }
+        write(data, callback);
+      };
+    });
+    await page.evaluate(() => window.tarnovikTerminal.paste('131055\r'));
+    await waitForRow(page, 23, kTimeStamp);
+    assert.equal(await page.evaluate(() => window.stampDrawnBeforeListing), true,
+      'the listing came before the page had shown the start time stamp');
+    await endWithAKey(page);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('a long paste at the entry keeps 255 characters and the page alive', async () => {
     const { page, errors } = await openProgram(plain, 'serial');
     await waitForRow(page, 23, kTitleRows[23]);

@@ -204,17 +204,24 @@ TEST(PageRendererTest, FlushWritesEverythingHeldBackThenLetsThePageShowIt) {
   EXPECT_EQ(written, "\a");
 }
 
-// The page is let show the screen once for flushes that come close together.
-TEST(PageRendererTest, PageIsLetShowOnceForFlushesCloseTogether) {
+// Before keys taken close together (a paste) the page is let show the
+// screen once; a Flush, which comes before long work, always lets it.
+TEST(PageRendererTest, PageIsLetShowOnceForKeysCloseTogetherButOnEveryFlush) {
   int shown = 0;
   PageRenderer renderer([](std::string_view) {}, [&shown] { ++shown; }, std::chrono::hours{1});
   Screen screen;
   for (char c : std::string("a paste")) {
     screen.PutCharacter(static_cast<std::uint8_t>(c));
     renderer.Show(screen, screen.TakeChanges());
-    renderer.Flush();
+    renderer.FlushBeforeKey();
   }
   EXPECT_EQ(shown, 1);
+  renderer.Flush();
+  EXPECT_EQ(shown, 2) << "the screen before long work was not shown";
+  renderer.Flush();
+  EXPECT_EQ(shown, 3);
+  renderer.FlushBeforeKey();
+  EXPECT_EQ(shown, 3);
 }
 
 }  // namespace

@@ -27,14 +27,8 @@ EM_ASYNC_JS(int, tarnovik_wait_keys, (int timeoutMs, char* buffer, int capacity)
 
 EM_JS(void, tarnovik_discard_keys, (), { Module.tarnovikDiscardKeys(); });
 
-// Resumes after two frames, once the terminal has drawn what it was given;
-// after a tenth of a second at most, as a hidden page draws no frames.
-EM_ASYNC_JS(void, tarnovik_let_page_show, (), {
-  await new Promise((done) => {
-    setTimeout(done, 100);
-    requestAnimationFrame(() => requestAnimationFrame(done));
-  });
-});
+// Resumes once the terminal has drawn what it was given (see web/tarnovik.js).
+EM_ASYNC_JS(void, tarnovik_let_page_show, (), { await Module.tarnovikLetPageShow(); });
 
 // Suspends the program and never resumes it.
 EM_ASYNC_JS(void, tarnovik_suspend_for_good, (), { await new Promise(() => {}); });

@@ -17,16 +17,24 @@ void PageRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
 
 void PageRenderer::Flush() {
   Paint();
-  if (!flushed_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (lastShown_ && now - *lastShown_ < showInterval_) return;
-  flushed_();
-  lastShown_ = std::chrono::steady_clock::now();
+  LetPageShow();
+}
+
+void PageRenderer::FlushBeforeKey() {
+  Paint();
+  if (lastShown_ && std::chrono::steady_clock::now() - *lastShown_ < showInterval_) return;
+  LetPageShow();
 }
 
 void PageRenderer::Bell() {
   Paint();
   write_(escape::kBell);
+}
+
+void PageRenderer::LetPageShow() {
+  if (!flushed_) return;
+  flushed_();
+  lastShown_ = std::chrono::steady_clock::now();
 }
 
 void PageRenderer::Paint() {

@@ -2,10 +2,11 @@
 // Shows the screen model on the page's terminal: the painter's bytes, as a
 // real terminal of 80 by 25 would get them, handed to `write`. As on a
 // terminal, the changes of a few milliseconds are painted together, and all
-// of them on Flush, after which `flushed` lets the page show them, at most
-// once every `showInterval`: the keys of a paste, each taken after a Flush,
-// then follow one another without a wait for the page each. The page's
-// terminal never changes its size, so nothing is ever drawn anew.
+// of them on Flush, after which `flushed` lets the page show them. Before a
+// key is taken it does so at most once every `showInterval`: the keys of a
+// paste then follow one another without a wait for the page each, while
+// what comes before long work (the start time stamp) is always shown. The
+// page's terminal never changes its size, so nothing is ever drawn anew.
 
 #include <chrono>
 #include <functional>
@@ -24,10 +25,12 @@ class PageRenderer final : public ScreenRenderer {
 
   void Show(const Screen& screen, const ScreenChanges& changes) override;
   void Flush() override;
+  void FlushBeforeKey() override;
   void Bell() override;
 
  private:
   void Paint();
+  void LetPageShow();
 
   std::function<void(std::string_view)> write_;
   std::function<void()> flushed_;
