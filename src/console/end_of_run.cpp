@@ -34,11 +34,12 @@ RunEnd& State() {
   return state;
 }
 
+// 1 once standard output could not be written, else 0.
+int ExitStatus() { return State().writeError != 0 ? 1 : 0; }
+
 // exit() on the main thread runs the usual shutdown; a report from a worker
 // thread of the evaluation ends the process at once instead, as other
 // threads may still be at work on what that shutdown would destroy.
-int ExitStatus() { return State().writeError != 0 ? 1 : 0; }
-
 void ExitProcess() {
   if (std::this_thread::get_id() == kMainThread) std::exit(ExitStatus());
   std::_Exit(ExitStatus());

@@ -13,6 +13,7 @@
 #include "console/model_console.h"
 #include "console/screen_renderer.h"
 #include "console/terminal/parts.h"
+#include "console/write_all.h"
 
 namespace tarnovik {
 namespace {
@@ -24,10 +25,8 @@ std::optional<std::uint8_t> ReadByte(int fd) {
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone left the descriptor non-blocking: nothing has come yet,
-      // which is no end of the input. Wait until something does.
-      pollfd readable{fd, POLLIN, 0};
-      ::poll(&readable, 1, -1);
+      // Nothing has come yet, which is no end of the input.
+      WaitUntilReady(fd, POLLIN);
       continue;
     }
     return std::nullopt;

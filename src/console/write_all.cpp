@@ -18,14 +18,17 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     if (n == 0) errno = EIO;  // nothing taken and no error given
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone left the descriptor non-blocking: wait until it takes more.
-      pollfd writable{fd, POLLOUT, 0};
-      ::poll(&writable, 1, -1);
+      WaitUntilReady(fd, POLLOUT);
       continue;
     }
     return false;
   }
   return true;
+}
+
+void WaitUntilReady(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  ::poll(&ready, 1, -1);
 }
 
 bool HeldOutput::WriteTo(int fd) {

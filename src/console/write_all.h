@@ -1,6 +1,7 @@
 #pragma once
 // The one write loop of the program's output: standard output and the
-// terminal.
+// terminal; and the wait on a descriptor that someone left non-blocking,
+// which the reader of redirected input shares.
 
 #include <cstddef>
 #include <string>
@@ -14,6 +15,10 @@ namespace tarnovik {
 bool WriteAll(int fd, const char* data, std::size_t size);
 
 inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
+// After EAGAIN from a descriptor left non-blocking: waits until it is ready
+// for `events` (POLLIN, POLLOUT), or has hung up. Only poll.
+void WaitUntilReady(int fd, short events);
 
 // Output held back to go out in few large writes. Hold answers true once so
 // much has come together that it should go now, whatever the writer's

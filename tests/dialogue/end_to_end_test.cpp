@@ -53,6 +53,28 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// A descriptor for the program's standard streams, closed on exec so that
+// only the copies given to StartProgram reach it.
+int OpenForProgram(const fs::path& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0600); }
+
+// Starts the program with `in`, `out` and `err` as its standard input,
+// output and error (-1: the test's own), after `prepare` (a chdir, a limit)
+// has run in the child; the test's copies of them are closed.
+pid_t StartProgram(int in, int out, int err = -1, const std::function<bool()>& prepare = {}) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (prepare && !prepare()) ::_exit(127);
+    const int streams[] = {in, out, err};
+    for (int fd = 0; fd < 3; ++fd)
+      if (streams[fd] >= 0 && ::dup2(streams[fd], fd) < 0) ::_exit(127);
+    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (const int fd : {in, out, err})
+    if (fd >= 0) ::close(fd);
+  return child;
+}
+
 // Starts the program with `input` as its standard input file. Its standard
 // output goes to a file, or, when `stopWhen` is given, to a pipe that is read
 // until stopWhen holds for what has arrived; the program is then stopped.
@@ -63,24 +85,16 @@ Transcript RunProgram(const std::string& input,
   std::ofstream(inPath, std::ios::binary) << input;
 
   int pipeEnds[2] = {-1, -1};
-  if (stopWhen && ::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open(inPath.c_str(), O_RDONLY);
-    const int out = stopWhen ? pipeEnds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    if (stopWhen) ::close(pipeEnds[0]);
-    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  if (stopWhen && ::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int in = OpenForProgram(inPath, O_RDONLY);
+  const int out = stopWhen ? pipeEnds[1] : OpenForProgram(outPath, O_WRONLY | O_CREAT | O_TRUNC);
+  if (in < 0 || out < 0) throw std::runtime_error("cannot open the program's streams");
+  const pid_t child = StartProgram(in, out, -1, [&] { return ::chdir(dir.path().c_str()) == 0; });
 
   Transcript transcript;
   const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
   bool stopped = false;
   if (stopWhen) {
-    ::close(pipeEnds[1]);
     for (;;) {
       pollfd readable{pipeEnds[0], POLLIN, 0};
       if (::poll(&readable, 1, 100) > 0) {
@@ -219,20 +233,13 @@ TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {
   const fs::path inPath = dir.path() / "in", errPath = dir.path() / "err";
   std::ofstream(inPath, std::ios::binary) << "x60\r";
   int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
   ::close(pipeEnds[0]);  // nobody reads: the first write fails
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open(inPath.c_str(), O_RDONLY);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || err < 0) ::_exit(127);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(pipeEnds[1], STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeEnds[1]);
+  const int in = OpenForProgram(inPath, O_RDONLY);
+  const int err = OpenForProgram(errPath, O_WRONLY | O_CREAT | O_TRUNC);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(err, 0);
+  const pid_t child = StartProgram(in, pipeEnds[1], err);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -264,19 +271,11 @@ TEST(EndToEnd, NonBlockingInputIsWaitedFor) {
   const testing::TemporaryDirectory dir("tarnovik-e2e");
   const fs::path outPath = dir.path() / "out";
   int input[2];
-  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
   ASSERT_EQ(::fcntl(input[0], F_SETFL, ::fcntl(input[0], F_GETFL) | O_NONBLOCK), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0) ::_exit(127);
-    ::dup2(input[0], STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::close(input[1]);
-    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(input[0]);
+  const int out = OpenForProgram(outPath, O_WRONLY | O_CREAT | O_TRUNC);
+  ASSERT_GE(out, 0);
+  const pid_t child = StartProgram(input[0], out);
   const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
   int status = 0;
   bool waiting = false, ended = false;
@@ -316,19 +315,16 @@ TEST(EndToEnd, AFileAtItsSizeLimitEndsTheRunWithStatus1) {
   const testing::TemporaryDirectory dir("tarnovik-e2e");
   const fs::path inPath = dir.path() / "in", outPath = dir.path() / "out", errPath = dir.path() / "err";
   std::ofstream(inPath, std::ios::binary) << "x1000\r";
-  const pid_t child = ::fork();
-  if (child == 0) {
+  const int in = OpenForProgram(inPath, O_RDONLY);
+  const int out = OpenForProgram(outPath, O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = OpenForProgram(errPath, O_WRONLY | O_CREAT | O_TRUNC);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  ASSERT_GE(err, 0);
+  const pid_t child = StartProgram(in, out, err, [] {
     const rlimit limit{kLimit, kLimit};
-    const int in = ::open(inPath.c_str(), O_RDONLY);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    ::execl(TARNOVIK_BINARY, TARNOVIK_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  });
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
