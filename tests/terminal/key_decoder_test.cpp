@@ -146,6 +146,16 @@ const std::vector<SequenceCase>& Sequences() {
       {"urxvt Ctrl+Shift+F5", "\x1b[15@", Ext(Scan::kCtrlF1 + 4)},
       {"Linux Shift+F3", "\x1b[25~", Ext(Scan::kShiftF1 + 2)},
       {"Linux Shift+F10", "\x1b[34~", Ext(Scan::kShiftF1 + 9)},
+      // st while the keypad is in its normal mode: the editing keys come as
+      // the VT's editing functions.
+      {"st Del", "\x1b[P", Ext(Scan::kDelete)},
+      {"st Shift+Del", "\x1b[2K", Ext(Scan::kDelete)},
+      {"st Ins", "\x1b[4h", Ext(Scan::kInsert)},
+      {"st Shift+Ins", "\x1b[4l", Ext(Scan::kInsert)},
+      {"st Ctrl+Ins", "\x1b[L", Ext(Scan::kCtrlInsert)},
+      {"st Ctrl+End", "\x1b[J", Ext(Scan::kCtrlEnd)},
+      {"st Shift+End", "\x1b[K", Ext(Scan::kEnd)},
+      {"st Shift+Home", "\x1b[2J", Ext(Scan::kHome)},
       // Alt with a key.
       {"Alt+Q", "\x1bq", Ext(Scan::kAltQ)},
       {"Alt+P", "\x1bp", Ext(Scan::kAltQ + 9)},

@@ -8,8 +8,10 @@
 //   ESC [ ... final    CSI: cursor keys, Home, End, Ins, Del, PgUp, PgDn,
 //                      F-keys, Shift+Tab, each with the modifier parameter
 //                      (1 + Shift 1 + Alt 2 + Ctrl 4) or urxvt's suffixes
-//                      ^ (Ctrl), $ (Shift), @ (Ctrl+Shift); any other CSI
-//                      sequence is swallowed whole, up to its final byte
+//                      ^ (Ctrl), $ (Shift), @ (Ctrl+Shift); st's editing
+//                      keys in normal keypad mode (CSI P Del, CSI 4 h Ins,
+//                      CSI J Ctrl+End, ...); any other CSI sequence is
+//                      swallowed whole, up to its final byte
 //   ESC [ [ A-E        the Linux console's F1-F5
 //   ESC O x            SS3: cursor keys, F1-F4, urxvt's Ctrl+arrows (a-d),
 //                      the keypad in application mode

@@ -130,9 +130,34 @@ std::optional<Parameters> ParseParameters(std::string_view params) {
 // The modifier parameter: 1 + the modifier bits; absent or 1 is none.
 int ModifierBits(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
 
+// st sends these for its editing keys while the keypad is in its normal
+// mode, which is the mode this program leaves it in: the VT's own editing
+// functions (delete character, insert mode, erase in display and line,
+// insert line). Its Ctrl+Del, CSI M, is left out: an X10 mouse report
+// begins the same way.
+struct EditingFunction {
+  std::string_view params;
+  char final;
+  Named key;
+  int modifiers;
+};
+
+constexpr std::array<EditingFunction, 8> kEditingFunctions{{
+    {"", 'P', Named::Delete, 0},
+    {"2", 'K', Named::Delete, Modifier::kShift},
+    {"4", 'h', Named::Insert, 0},
+    {"4", 'l', Named::Insert, Modifier::kShift},
+    {"", 'L', Named::Insert, Modifier::kCtrl},
+    {"", 'J', Named::End, Modifier::kCtrl},
+    {"", 'K', Named::End, Modifier::kShift},
+    {"2", 'J', Named::Home, Modifier::kShift},
+}};
+
 }  // namespace
 
 std::optional<Key> CsiKey(std::string_view params, char final) {
+  for (const EditingFunction& function : kEditingFunctions)
+    if (function.params == params && function.final == final) return Modified(function.key, function.modifiers);
   const std::optional<Parameters> parameters = ParseParameters(params);
   if (!parameters) return std::nullopt;
   const int modifiers = ModifierBits(parameters->second);
