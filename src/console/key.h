@@ -29,6 +29,7 @@ inline constexpr std::uint8_t kEsc = 0x1B;
 // PC scan codes of the keys without a character.
 namespace Scan {
 inline constexpr std::uint8_t kNoKey = 0;  // a keystroke that names no key of its own
+inline constexpr std::uint8_t kAltEsc = 1;
 inline constexpr std::uint8_t kCtrl2 = 3;
 inline constexpr std::uint8_t kAltBackspace = 14;
 inline constexpr std::uint8_t kShiftTab = 15;
@@ -75,11 +76,12 @@ inline constexpr std::uint8_t kCtrlF11 = 137;
 inline constexpr std::uint8_t kCtrlF12 = 138;
 inline constexpr std::uint8_t kAltF11 = 139;
 inline constexpr std::uint8_t kAltF12 = 140;
-// The enhanced keyboard's Ctrl and Alt with the cursor block.
+// The enhanced keyboard's Ctrl and Alt with the cursor block and with Tab.
 inline constexpr std::uint8_t kCtrlUp = 141;
 inline constexpr std::uint8_t kCtrlDown = 145;
 inline constexpr std::uint8_t kCtrlInsert = 146;
 inline constexpr std::uint8_t kCtrlDelete = 147;
+inline constexpr std::uint8_t kCtrlTab = 148;
 inline constexpr std::uint8_t kAltHome = 151;
 inline constexpr std::uint8_t kAltUp = 152;
 inline constexpr std::uint8_t kAltPageUp = 153;
@@ -90,6 +92,7 @@ inline constexpr std::uint8_t kAltDown = 160;
 inline constexpr std::uint8_t kAltPageDown = 161;
 inline constexpr std::uint8_t kAltInsert = 162;
 inline constexpr std::uint8_t kAltDelete = 163;
+inline constexpr std::uint8_t kAltTab = 165;
 }  // namespace Scan
 
 }  // namespace tarnovik

@@ -6,7 +6,8 @@
 // pieces of any size, must give exactly what decoding each token on its own
 // gives: no byte of a sequence comes out as a character of its own, nothing
 // of one token bleeds into the next. A printable character is itself, a
-// sequence is at most one key and a CSI sequence never a character.
+// sequence is at most one key and a CSI sequence never a printable
+// character (Enter, Tab and Esc with modifiers come as those keys).
 //
 // Raw: any bytes, pushed in pieces; the keys are the same as when they are
 // pushed at once, every key is a valid one, every step consumes bytes (the
@@ -178,8 +179,9 @@ void FuzzTokens(Bytes in) {
       case Token::Csi:
         if (UrxvtShiftPrefix(token, alone)) break;
         Require(alone.size() <= 1, "a CSI sequence gave more than one step");
-        Require(alone.empty() || alone[0].status != Status::Key || alone[0].key.kind != Key::Kind::Char,
-              "a CSI sequence came out as a character");
+        Require(alone.empty() || alone[0].status != Status::Key || alone[0].key.kind != Key::Kind::Char ||
+                    alone[0].key.code < 0x20,
+              "a CSI sequence came out as a printable character");
         break;
       case Token::Ss3: Require(alone.size() <= 1, "an SS3 sequence gave more than one step"); break;
       case Token::Control:

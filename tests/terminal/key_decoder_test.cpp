@@ -156,6 +156,19 @@ const std::vector<SequenceCase>& Sequences() {
       {"st Ctrl+End", "\x1b[J", Ext(Scan::kCtrlEnd)},
       {"st Shift+End", "\x1b[K", Ext(Scan::kEnd)},
       {"st Shift+Home", "\x1b[2J", Ext(Scan::kHome)},
+      // foot: Enter, Tab and Esc with modifiers in xterm's form for keys
+      // without a sequence of their own.
+      {"foot Shift+Enter", "\x1b[27;2;13~", Ch(0x0D)},
+      {"foot Ctrl+Enter", "\x1b[27;5;13~", Ch(0x0D)},
+      {"foot Alt+Shift+Enter", "\x1b[27;4;13~", Ext(Scan::kAltEnter)},
+      {"foot Ctrl+Alt+Enter", "\x1b[27;7;13~", Ch(0x0D)},
+      {"foot Ctrl+Tab", "\x1b[27;5;9~", Ext(Scan::kCtrlTab)},
+      {"foot Ctrl+Shift+Tab", "\x1b[27;6;9~", Ext(Scan::kCtrlTab)},
+      {"foot Alt+Shift+Tab", "\x1b[27;4;9~", Ext(Scan::kAltTab)},
+      {"modifyOtherKeys Shift+Tab", "\x1b[27;2;9~", Ext(Scan::kShiftTab)},
+      {"foot Shift+Esc", "\x1b[27;2;27~", Ch(0x1B)},
+      {"foot Ctrl+Esc", "\x1b[27;5;27~", Ch(0x1B)},
+      {"foot Alt+Shift+Esc", "\x1b[27;4;27~", Ext(Scan::kAltEsc)},
       // Alt with a key.
       {"Alt+Q", "\x1bq", Ext(Scan::kAltQ)},
       {"Alt+P", "\x1bp", Ext(Scan::kAltQ + 9)},
@@ -291,7 +304,9 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
       "\x1b[200~",          // bracketed paste marks
       "\x1b[201~",
       "\x1b[97;5u",         // CSI u keyboard protocol
-      "\x1b[27;5;13~",      // modifyOtherKeys
+      "\x1b[27;5;97~",      // modifyOtherKeys for a key that has a code of its own
+      "\x1b[27;5~",         // the form cut short
+      "\x1b[27;5;13;1~",    // and overlong
       "\x1b[9~",            // no such key
       "\x1b[2 q",           // intermediate byte
       "\x1b[1;5E",          // keypad 5

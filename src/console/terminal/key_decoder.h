@@ -10,8 +10,9 @@
 //                      (1 + Shift 1 + Alt 2 + Ctrl 4) or urxvt's suffixes
 //                      ^ (Ctrl), $ (Shift), @ (Ctrl+Shift); st's editing
 //                      keys in normal keypad mode (CSI P Del, CSI 4 h Ins,
-//                      CSI J Ctrl+End, ...); any other CSI sequence is
-//                      swallowed whole, up to its final byte
+//                      CSI J Ctrl+End, ...); Enter, Tab and Esc with
+//                      modifiers as CSI 27;m;c~ (foot); any other CSI
+//                      sequence is swallowed whole, up to its final byte
 //   ESC [ [ A-E        the Linux console's F1-F5
 //   ESC O x            SS3: cursor keys, F1-F4, urxvt's Ctrl+arrows (a-d),
 //                      the keypad in application mode

@@ -153,9 +153,33 @@ constexpr std::array<EditingFunction, 8> kEditingFunctions{{
     {"2", 'J', Named::Home, Modifier::kShift},
 }};
 
+// xterm's form for a modified key without a sequence of its own, CSI 27;m;c~,
+// which foot sends for Enter, Tab and Esc with Shift or Ctrl: those three as
+// the PC gives them. Ctrl+Enter is LF there, which is Enter here too.
+std::optional<Key> OtherKey(std::string_view params, char final) {
+  constexpr std::string_view kPrefix = "27;";
+  if (final != '~' || !params.starts_with(kPrefix)) return std::nullopt;
+  const std::optional<Parameters> parameters = ParseParameters(params.substr(kPrefix.size()));
+  if (!parameters || parameters->first < 0 || parameters->second < 0) return std::nullopt;
+  const int modifiers = ModifierBits(parameters->first);
+  const bool ctrl = modifiers & Modifier::kCtrl;
+  const bool alt = !ctrl && (modifiers & (Modifier::kAlt | Modifier::kMeta));
+  const bool shift = modifiers & Modifier::kShift;
+  switch (parameters->second) {
+    case KeyChar::kEnter: return alt ? Key::Extended(Scan::kAltEnter) : Key::Char(KeyChar::kEnter);
+    case KeyChar::kEsc: return alt ? Key::Extended(Scan::kAltEsc) : Key::Char(KeyChar::kEsc);
+    case KeyChar::kTab:
+      if (ctrl) return Key::Extended(Scan::kCtrlTab);
+      if (alt) return Key::Extended(Scan::kAltTab);
+      return shift ? Key::Extended(Scan::kShiftTab) : Key::Char(KeyChar::kTab);
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<Key> CsiKey(std::string_view params, char final) {
+  if (const std::optional<Key> key = OtherKey(params, final)) return key;
   for (const EditingFunction& function : kEditingFunctions)
     if (function.params == params && function.final == final) return Modified(function.key, function.modifiers);
   const std::optional<Parameters> parameters = ParseParameters(params);
