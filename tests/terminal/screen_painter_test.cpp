@@ -69,13 +69,38 @@ void ExpectMirrors(const VtermScreen& terminal, const Screen& model, const std::
 }
 
 struct Mirror {
-  Mirror(int rows, int columns) : terminal(rows, columns), size{rows, columns} {}
-  void Paint() { terminal.Feed(painter.Paint(model, model.TakeChanges(), size)); }
+  Mirror(int rows, int columns, bool backgroundColourErase = true)
+      : terminal(rows, columns), size{rows, columns}, backgroundColourErase(backgroundColourErase) {}
+  void Paint() { Feed(painter.Paint(model, model.TakeChanges(), size)); }
+  void Feed(const std::string& bytes) { terminal.Feed(backgroundColourErase ? bytes : WithoutColourErase(bytes)); }
+
+  // The bytes as a terminal without background colour erase takes them (GNU
+  // screen's default): a row that a line feed scrolls in is blank in the
+  // terminal's own colours, whatever colours are set. libvterm erases in the
+  // current ones, so each line feed is wrapped in a reset and the colours
+  // last set.
+  std::string WithoutColourErase(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        out += "\x1b[0m\n" + colours;
+        continue;
+      }
+      out += bytes[i];
+      if (bytes.compare(i, 2, "\x1b[") != 0) continue;
+      std::size_t final = i + 2;
+      while (final < bytes.size() && (bytes[final] < 0x40 || bytes[final] > 0x7E)) ++final;
+      if (final < bytes.size() && bytes[final] == 'm') colours = bytes.substr(i, final - i + 1);
+    }
+    return out;
+  }
 
   Screen model;
   ScreenPainter painter{false};
   VtermScreen terminal;
   TerminalSize size;
+  bool backgroundColourErase;
+  std::string colours;  // the colours last set, for WithoutColourErase
 };
 
 void PrintTitle(Screen& screen) {
@@ -136,9 +161,15 @@ TEST(ScreenPainterTest, EveryCodeIsShownAsItsGlyphAndNoneAsAControl) {
 // and compared cell by cell, on terminals of the model's size, larger and
 // smaller ones.
 TEST(ScreenPainterTest, TerminalMirrorsTheModelThroughRandomChanges) {
-  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {20, 60}, {26, 79}, {5, 10}};
-  for (const TerminalSize size : sizes) {
-    Mirror mirror(size.rows, size.columns);
+  struct Case {
+    TerminalSize size;
+    bool backgroundColourErase = true;
+  };
+  const Case cases[] = {{{25, 80}}, {{24, 80}}, {{30, 100}}, {{20, 60}}, {{26, 79}}, {{5, 10}},
+                        {{25, 80}, false}, {{30, 100}, false}, {{26, 40}, false}};
+  for (const auto& [size, backgroundColourErase] : cases) {
+    SCOPED_TRACE(backgroundColourErase ? "background colour erase" : "no background colour erase");
+    Mirror mirror(size.rows, size.columns, backgroundColourErase);
     std::mt19937 random(static_cast<unsigned>(size.rows * 1000 + size.columns));
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     mirror.model.SetColours(10, 4);

@@ -80,18 +80,18 @@ std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& chan
     shown_.fill(kUnknownCell);
   } else if (changes.scrolled > 0 && scrollArea_ && changes.scrolled < kScrollRows) {
     MoveCursor(drawing, kScrollRows, 1);
-    // The rows scrolled in take the current colours across the terminal's
-    // whole width; beyond column 80 those must be the terminal's own.
-    Cell scrolledIn = kUnknownCell;
+    // Where the terminal fills the rows scrolled in with the colours set
+    // (most do), beyond column 80 those must be its own; one that fills
+    // them with its own colours anyway (GNU screen) shows the model's blanks
+    // only once they are drawn, so the rows scrolled in are drawn in full.
     if (size_.columns > Screen::kColumns) {
       drawing += escape::kDefaultColours;
       attribute_.reset();
     } else {
       SetAttribute(drawing, screen.Attribute());
-      scrolledIn = Cell{' ', screen.Attribute()};
     }
     drawing.append(static_cast<std::size_t>(changes.scrolled), '\n');
-    ScrollShown(changes.scrolled, scrolledIn);
+    ScrollShown(changes.scrolled);
   }
   // Every visible cell is compared with what the terminal shows, so only
   // what differs is sent, whatever `changes` says of the rows.
@@ -103,10 +103,10 @@ std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& chan
   return out;
 }
 
-void ScreenPainter::ScrollShown(int lines, Cell scrolledIn) {
+void ScreenPainter::ScrollShown(int lines) {
   const auto row = [&](int r) { return shown_.begin() + (r - 1) * Screen::kColumns; };
   std::copy(row(1 + lines), row(kScrollRows + 1), row(1));
-  std::fill(row(kScrollRows + 1 - lines), row(kScrollRows + 1), scrolledIn);
+  std::fill(row(kScrollRows + 1 - lines), row(kScrollRows + 1), kUnknownCell);
 }
 
 void ScreenPainter::DrawRow(std::string& out, const Screen& screen, int row) {

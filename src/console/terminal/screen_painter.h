@@ -42,7 +42,8 @@ class ScreenPainter {
   void DrawRow(std::string& out, const Screen& screen, int row);
   // The terminal's row of a model row.
   int Shown(int row) const { return row - firstRow_ + 1; }
-  void ScrollShown(int lines, Cell scrolledIn);
+  // Rows 1 to 24 moved up by `lines`; the rows scrolled in are unknown.
+  void ScrollShown(int lines);
   void MoveCursor(std::string& out, int row, int column);
   void SetAttribute(std::string& out, std::uint8_t attribute);
   void ShowCursor(std::string& out, const Screen& screen);
