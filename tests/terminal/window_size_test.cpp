@@ -67,6 +67,37 @@ TEST_F(TerminalJobTest, ResizedDuringTheEntryTheScreenIsClippedThenWhole) {
   EndWithAKey(job);
 }
 
+// With standard input a pipe that has nothing yet, the key waits wait on
+// the pipe, not the terminal; a resize meanwhile still redraws the screen
+// at once, for the size it has now.
+TEST_F(TerminalRunTest, ResizedWhileWaitingForPipedInputTheScreenIsRedrawn) {
+  PtyOptions options;
+  options.stdinFromPipe = true;
+  PtySession& session = Start(options);
+  const VtermScreen& screen = session.screen();
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return DrawnWith(s, 23, kContinueLine); }));
+  session.Settle(200ms);
+  // Rows 15 to 24 of the title screen, clipped at 40 columns.
+  session.Resize(10, 40);
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return s.RowText(9) == kContinueLine.substr(0, 40); },
+                              5s))
+      << screen.RowText(9);
+  EXPECT_EQ(screen.RowText(5), kCreditLine.substr(0, 40));
+  for (const int row : {1, 2, 3, 4, 6, 7, 8, 10}) EXPECT_EQ(Trimmed(screen, row), "") << "row " << row;
+  ExpectRed(screen, 10, 40);
+
+  session.Type("x60\r");
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
+  session.Resize(25, 80);  // at the final wait, its key not typed yet
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return DrawnWith(s, 5, kSixtyFirstLine); }, 5s))
+      << Trimmed(screen, 5);
+  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "60");
+  ExpectRed(screen, 25, 80);
+  session.Type(" ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  ExpectLeftAsFound(session, 9);
+}
+
 // A terminal smaller than the screen from the start: each row shows as much
 // of the screen's row as fits, and nothing wraps onto the next; the rows
 // shown end with the print position's row (24 at the title, 9 after the

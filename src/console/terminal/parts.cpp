@@ -43,7 +43,10 @@ TerminalParts OpenTerminalParts(bool plain) {
     return parts;
   }
   if (terminal->HasKeyboard()) parts.keys = std::make_unique<TerminalKeys>(*terminal);
-  if (terminal->HasScreen()) parts.renderer = std::make_unique<TerminalRenderer>(*terminal);
+  if (terminal->HasScreen()) {
+    parts.renderer = std::make_unique<TerminalRenderer>(*terminal);
+    parts.service = [terminal] { terminal->Service(); };
+  }
   return parts;
 }
 
