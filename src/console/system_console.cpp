@@ -18,17 +18,11 @@
 namespace tarnovik {
 namespace {
 
-std::optional<std::uint8_t> ReadByte(int fd, const std::function<void()>& onSignal) {
+std::optional<std::uint8_t> ReadByte(int fd, const std::function<int(int)>& waitReadable) {
   for (;;) {
-    if (onSignal) {
-      // A read would be restarted after a signal's handler (SA_RESTART);
-      // poll is not, so a resize is served while nothing has come.
-      pollfd ready{fd, POLLIN, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
-        onSignal();
-        continue;
-      }
-    }
+    // A read would be restarted after a signal's handler (SA_RESTART); the
+    // wait is not, so a resize is served while nothing has come.
+    if (waitReadable && waitReadable(fd) < 0 && errno == EINTR) continue;
     unsigned char byte;
     const ssize_t n = ::read(fd, &byte, 1);
     if (n == 1) return byte;
@@ -53,16 +47,16 @@ bool StdinEchoesLineEnds() {
 }  // namespace
 
 SystemStreams::SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke,
-                             std::function<void()> serviceTerminal)
+                             std::function<int(int)> waitReadable)
     : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
       stdinIsConsole_(!plain && ::isatty(STDIN_FILENO) == 1),
       stdoutIsConsole_(!plain && stdoutIsTerminal_),
       terminalEchoesLines_(plain && stdoutIsTerminal_ && StdinEchoesLineEnds()),
       readKeystroke_(std::move(readKeystroke)),
-      serviceTerminal_(std::move(serviceTerminal)) {}
+      waitReadable_(std::move(waitReadable)) {}
 
 std::optional<std::uint8_t> SystemStreams::ReadStdinByte() {
-  const std::optional<std::uint8_t> byte = ReadByte(STDIN_FILENO, serviceTerminal_);
+  const std::optional<std::uint8_t> byte = ReadByte(STDIN_FILENO, waitReadable_);
   lineEndShown_ = terminalEchoesLines_ && byte == '\n';
   return byte;
 }
@@ -114,7 +108,7 @@ std::unique_ptr<Console> MakeSystemConsole() {
   parts.keys = terminal.keys ? std::move(terminal.keys) : std::make_unique<NoKeyboard>();
   parts.renderer = terminal.renderer ? std::move(terminal.renderer) : std::make_unique<NullRenderer>();
   parts.streams =
-      std::make_unique<SystemStreams>(plain, std::move(terminal.readKeystroke), std::move(terminal.service));
+      std::make_unique<SystemStreams>(plain, std::move(terminal.readKeystroke), std::move(terminal.waitReadable));
   parts.clock = LocalClock;
   return std::make_unique<ModelConsole>(std::move(parts));
 }

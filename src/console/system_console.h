@@ -21,13 +21,13 @@ std::unique_ptr<Console> MakeSystemConsole();
 // counts as the console: the texts go to it as lines, the entry is read in
 // its own line mode, and `readKeystroke` serves the key waits. There the
 // terminal's echo of Enter has already ended the entry's line, so the line
-// end written next is left out: no empty row under the typed line. While it
-// waits for standard input, `serviceTerminal` (where given) is called at
-// every signal, so that a resize meanwhile redraws the screen.
+// end written next is left out: no empty row under the typed line. Standard
+// input is waited for with `waitReadable` where given (the terminal's wait,
+// which serves its signals), so that a resize meanwhile redraws the screen.
 class SystemStreams final : public StandardStreams {
  public:
   SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke,
-                std::function<void()> serviceTerminal = nullptr);
+                std::function<int(int)> waitReadable = nullptr);
   bool StdinIsConsole() const override { return stdinIsConsole_; }
   bool StdoutIsConsole() const override { return stdoutIsConsole_; }
   std::optional<std::uint8_t> ReadStdinByte() override;
@@ -42,7 +42,7 @@ class SystemStreams final : public StandardStreams {
   bool terminalEchoesLines_;  // a plain terminal whose line mode echoes a line's end
   bool lineEndShown_ = false;  // the terminal has just echoed one
   std::function<std::optional<std::uint8_t>()> readKeystroke_;
-  std::function<void()> serviceTerminal_;
+  std::function<int(int)> waitReadable_;
   HeldOutput pending_;
 };
 

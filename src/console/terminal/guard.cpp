@@ -1,6 +1,7 @@
 #include "console/terminal/guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -299,6 +300,23 @@ void TerminalGuard::Service() {
     repaint_();
     Flush();
   }
+}
+
+int TerminalGuard::WaitReadable(int fd, int timeoutMs) {
+  sigset_t serviced;
+  sigemptyset(&serviced);
+  for (const int signal : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&serviced, signal);
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &serviced, &before);
+  Service();
+  pollfd readable{fd, POLLIN, 0};
+  const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
+  const int ready = ::ppoll(&readable, 1, timeoutMs < 0 ? nullptr : &limit, &before);
+  const int error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (ready < 0 && error == EINTR) Service();
+  errno = error;
+  return ready;
 }
 
 void TerminalGuard::Restore() {

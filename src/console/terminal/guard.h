@@ -66,6 +66,14 @@ class TerminalGuard {
   // whenever a wait for a key is interrupted.
   void Service();
 
+  // Serves what the handlers asked for, then waits until fd is readable or
+  // timeoutMs (-1: no limit) has passed, as poll does. The signals that ask
+  // for service reach the process only inside the wait, so that none comes
+  // between the check and the wait and is left unserved until the next
+  // byte; one that comes during it is served before returning, with -1 and
+  // EINTR.
+  int WaitReadable(int fd, int timeoutMs);
+
   // Puts the terminal back, after what is held back. Safe to call more than
   // once.
   void Restore();

@@ -1,6 +1,5 @@
 #include "console/terminal/keys.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,8 +12,7 @@ TerminalKeys::TerminalKeys(TerminalGuard& terminal)
 
 bool TerminalKeys::Read(int timeoutMs) {
   if (gone_ || fd_ < 0) return false;
-  pollfd readable{fd_, POLLIN, 0};
-  const int ready = ::poll(&readable, 1, timeoutMs);
+  const int ready = terminal_.WaitReadable(fd_, timeoutMs);
   if (ready < 0) return errno == EINTR || errno == EAGAIN;
   if (ready == 0) return true;
   // One byte at a time: the decoder asks for more only while a key is

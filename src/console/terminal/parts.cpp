@@ -45,7 +45,7 @@ TerminalParts OpenTerminalParts(bool plain) {
   if (terminal->HasKeyboard()) parts.keys = std::make_unique<TerminalKeys>(*terminal);
   if (terminal->HasScreen()) {
     parts.renderer = std::make_unique<TerminalRenderer>(*terminal);
-    parts.service = [terminal] { terminal->Service(); };
+    parts.waitReadable = [terminal](int fd) { return terminal->WaitReadable(fd, -1); };
   }
   return parts;
 }

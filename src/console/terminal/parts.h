@@ -23,10 +23,10 @@ struct TerminalParts {
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<ScreenRenderer> renderer;
   std::function<std::optional<std::uint8_t>()> readKeystroke;  // a plain terminal's
-  // Does what the terminal's signals asked for (a resize redraws the
-  // screen), for a wait on something else than its keyboard; null without
-  // a screen.
-  std::function<void()> service;
+  // Waits for another descriptor than the keyboard while serving the
+  // terminal's signals (a resize redraws the screen); null without a
+  // screen.
+  std::function<int(int)> waitReadable;
 };
 
 // Whether TERM names a terminal that takes no escape sequence.
