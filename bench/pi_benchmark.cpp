@@ -15,6 +15,7 @@
 //
 //   tarnovik_benchmark [--runs N] [--no-step-by-step] [--program PATH]
 //   tarnovik_benchmark --once engines|checked|exact|step DIGITS THREADS
+//   tarnovik_benchmark --stages DIGITS [ROUNDS]   (see stages.h)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/stages.h"
 #include "pi/checked/engine.h"
 #include "pi/engine/evaluate.h"
 #include "pi/exact/engine.h"
@@ -242,6 +244,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--once") == 0 && i + 3 < argc)
       return EvaluateOnce(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
+    if (std::strcmp(argv[i], "--stages") == 0 && i + 1 < argc) {
+      PrintStages(std::atoi(argv[i + 1]), i + 2 < argc ? std::max(1, std::atoi(argv[i + 2])) : 15);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
