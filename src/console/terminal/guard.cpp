@@ -26,6 +26,7 @@ namespace {
 struct HandlerState {
   int screenFd = -1;
   int settingsFd = -1;
+  int wakeFd = -1;  // the wake pipe's end for writing
   bool haveSettings = false;
   termios saved{};
   termios raw{};
@@ -85,6 +86,17 @@ void LeaveTerminal(bool fromHandler) {
   errno = savedErrno;
 }
 
+// Ends any wait (TerminalGuard::WaitReadable), on whichever thread it
+// runs, once a handler has left work for Service. Async-signal-safe.
+void Wake() {
+  const int savedErrno = errno;
+  const char byte = 0;
+  if (handlerState.wakeFd >= 0 && ::write(handlerState.wakeFd, &byte, 1) < 0) {
+    // Full: a wake is already waiting to be read.
+  }
+  errno = savedErrno;
+}
+
 void EnterRaw() {
   HandlerState& s = handlerState;
   if (!s.haveSettings || !s.active.load() || !s.rawWanted.load()) return;
@@ -115,6 +127,7 @@ void OnStop(int) {
   InstallStopHandler();
   EnterRaw();
   handlerState.continued = true;
+  Wake();
   errno = savedErrno;
 }
 
@@ -122,10 +135,14 @@ void OnContinue(int) {
   const int savedErrno = errno;
   EnterRaw();  // the shell may have set its own settings meanwhile
   handlerState.continued = true;
+  Wake();
   errno = savedErrno;
 }
 
-void OnResize(int) { handlerState.resized = true; }
+void OnResize(int) {
+  handlerState.resized = true;
+  Wake();
+}
 
 sigset_t HandledSignals() {
   sigset_t set;
@@ -171,16 +188,30 @@ void InstallHandlers() {
   Install(SIGWINCH, OnResize, SA_RESTART);
 }
 
-// The terminal opened by name, on a descriptor above the three standard
-// ones: with one of them closed (tarnovik >&-) the lowest free number would
-// be that one, and what is meant for standard output would go to the
-// terminal, or its keys be read as redirected input.
-int OpenTerminalByName() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+// A descriptor of the guard's own moved above the three standard ones: with
+// one of them closed (tarnovik >&-) the lowest free number would be that
+// one, and what is meant for standard output would go to the terminal, or
+// its keys be read as redirected input.
+int AboveStandardStreams(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) return fd;
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   ::close(fd);
   return moved;
+}
+
+int OpenTerminalByName() { return AboveStandardStreams(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
+
+// The wake pipe, both ends non-blocking: -1, -1 if it cannot be had, and
+// then only a signal that interrupts the wait itself ends it.
+void OpenWakePipe(int& readEnd, int& writeEnd) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  readEnd = AboveStandardStreams(ends[0]);
+  writeEnd = AboveStandardStreams(ends[1]);
+  if (readEnd >= 0 && writeEnd >= 0) return;
+  if (readEnd >= 0) ::close(readEnd);
+  if (writeEnd >= 0) ::close(writeEnd);
+  readEnd = writeEnd = -1;
 }
 
 TerminalGuard* instance = nullptr;
@@ -221,6 +252,7 @@ TerminalGuard* TerminalGuard::Open(bool plain) {
   }
   s.leaveOptions.linuxConsole = guard->linuxConsole_;
   s.leaveOptions.restoreMetaSendsEscape = guard->xterm_;
+  OpenWakePipe(guard->wakeFd_, s.wakeFd);
   s.active = true;
   s.rawWanted = !plain;
   instance = guard;
@@ -283,6 +315,11 @@ void TerminalGuard::NoteLeavePlace(ScreenPosition position) {
 }
 
 void TerminalGuard::Service() {
+  // Emptied before the flags are read: a handler that runs after this
+  // leaves a byte that ends the next wait, and Service runs again.
+  char wakes[64];
+  while (wakeFd_ >= 0 && ::read(wakeFd_, wakes, sizeof wakes) > 0) {
+  }
   bool repaint = false;
   if (handlerState.resized.exchange(false)) {
     ReadSize();
@@ -303,19 +340,18 @@ void TerminalGuard::Service() {
 }
 
 int TerminalGuard::WaitReadable(int fd, int timeoutMs) {
-  sigset_t serviced;
-  sigemptyset(&serviced);
-  for (const int signal : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&serviced, signal);
-  sigset_t before;
-  ::pthread_sigmask(SIG_BLOCK, &serviced, &before);
   Service();
-  pollfd readable{fd, POLLIN, 0};
-  const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
-  const int ready = ::ppoll(&readable, 1, timeoutMs < 0 ? nullptr : &limit, &before);
-  const int error = errno;
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (ready < 0 && error == EINTR) Service();
-  errno = error;
+  // A negative descriptor, where the wake pipe could not be had, is passed
+  // over; then only a signal that interrupts this poll ends it.
+  pollfd readable[] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  const int ready = ::poll(readable, 2, timeoutMs);
+  const bool woken = ready > 0 && readable[0].revents == 0;
+  if (ready < 0 || woken) {
+    const int error = woken ? EINTR : errno;
+    if (error == EINTR) Service();
+    errno = error;
+    return -1;
+  }
   return ready;
 }
 

@@ -10,6 +10,7 @@
 //   SIGTSTP                   restore, stop; SIGCONT raw mode again and a
 //                             redraw from the model, outside the handler
 //   SIGWINCH                  a flag; the redraw happens outside the handler
+//                             (both end a wait: WaitReadable)
 //   the terminal gone         (EIO, EOF) the run ends quietly, status 0
 //
 // The screen is standard output where that is a terminal, /dev/tty where it
@@ -63,15 +64,17 @@ class TerminalGuard {
   void SetRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
 
   // Does what the signal handlers asked for. Called before drawing and
-  // whenever a wait for a key is interrupted.
+  // whenever a wait ends.
   void Service();
 
   // Serves what the handlers asked for, then waits until fd is readable or
-  // timeoutMs (-1: no limit) has passed, as poll does. The signals that ask
-  // for service reach the process only inside the wait, so that none comes
-  // between the check and the wait and is left unserved until the next
-  // byte; one that comes during it is served before returning, with -1 and
-  // EINTR.
+  // timeoutMs (-1: no limit) has passed, as poll does; -1 with EINTR when a
+  // handler asked for service meanwhile, which is then done. The handlers
+  // wake the wait through a pipe of the guard's: a signal that comes before
+  // the wait has begun (during the repaint Service has just started), or
+  // that is handled on another thread than the waiting one (an evaluation's
+  // worker, still there at the final wait), interrupts no poll, and the
+  // redraw would wait for the next byte.
   int WaitReadable(int fd, int timeoutMs);
 
   // Puts the terminal back, after what is held back. Safe to call more than
@@ -86,6 +89,7 @@ class TerminalGuard {
   int screenFd_ = -1;
   int keyboardFd_ = -1;
   int settingsFd_ = -1;
+  int wakeFd_ = -1;  // the wake pipe's end for reading; -1 without one
   bool linuxConsole_ = false;
   bool xterm_ = false;
   std::uint8_t quitCharacter_ = kCtrlBackslash;  // where the settings cannot be read
