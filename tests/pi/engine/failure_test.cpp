@@ -138,8 +138,10 @@ TEST(OutOfMemoryDeathTest, GmpAllocationFailingOnEveryThreadReportsOnce) {
   for (const auto& [threads, spared] : {std::pair{1, 0L}, std::pair{kAllThreads, 0L}, std::pair{kAllThreads, 100L},
                                         std::pair{kAllThreads, 450L}}) {
     SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(spared) + " large allocations spared");
+    // Copied into the closure: a lambda naming a structured binding is
+    // refused by compilers before clang 16.
     testing::ExpectReport(
-        [&] {
+        [&, threads = threads, spared = spared] {
           StarveGmp(spared);
           Options options;
           options.threads = threads;
