@@ -14,9 +14,6 @@ namespace {
 
 using testing::VtermScreen;
 
-constexpr std::uint8_t kRedGreen = 0x4A;
-
-
 // The terminal's palette index of a PC colour number.
 int PaletteIndex(int pcColour) {
   constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
