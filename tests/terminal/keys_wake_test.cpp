@@ -58,8 +58,10 @@ void OnAPseudoTerminal() {
       ::raise(signal);
     }).detach();
   } else {
+    // The second repaint is the one the wait does before it polls; the
+    // signal raised there has to end the poll itself.
     terminal->SetRepaint([&repaints, signal] {
-      if (++repaints == 2) std::_Exit(0);
+      if (++repaints == 3) std::_Exit(0);
       ::raise(signal);  // the window changes again while it is drawn
     });
     ::raise(signal);
