@@ -1,5 +1,6 @@
 #include "console/system_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -44,6 +45,14 @@ bool StdinEchoesLineEnds() {
   return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & (ECHO | ECHONL)) != 0;
 }
 
+// Standard input is open for reading. Open for writing only (tarnovik 0>&1
+// with standard output a pipe) it never polls readable, though its read
+// fails at once: the wait would never end.
+bool StdinOpenForReading() {
+  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
+}
+
 }  // namespace
 
 SystemStreams::SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke,
@@ -53,7 +62,7 @@ SystemStreams::SystemStreams(bool plain, std::function<std::optional<std::uint8_
       stdoutIsConsole_(!plain && stdoutIsTerminal_),
       terminalEchoesLines_(plain && stdoutIsTerminal_ && StdinEchoesLineEnds()),
       readKeystroke_(std::move(readKeystroke)),
-      waitReadable_(std::move(waitReadable)) {}
+      waitReadable_(StdinOpenForReading() ? std::move(waitReadable) : nullptr) {}
 
 std::optional<std::uint8_t> SystemStreams::ReadStdinByte() {
   const std::optional<std::uint8_t> byte = ReadByte(STDIN_FILENO, waitReadable_);

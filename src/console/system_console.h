@@ -22,8 +22,9 @@ std::unique_ptr<Console> MakeSystemConsole();
 // its own line mode, and `readKeystroke` serves the key waits. There the
 // terminal's echo of Enter has already ended the entry's line, so the line
 // end written next is left out: no empty row under the typed line. Standard
-// input is waited for with `waitReadable` where given (the terminal's wait,
-// which serves its signals), so that a resize meanwhile redraws the screen.
+// input open for reading is waited for with `waitReadable` where given (the
+// terminal's wait, which serves its signals), so that a resize meanwhile
+// redraws the screen.
 class SystemStreams final : public StandardStreams {
  public:
   SystemStreams(bool plain, std::function<std::optional<std::uint8_t>()> readKeystroke,
