@@ -15,10 +15,20 @@
 namespace tarnovik::terminal_tests {
 namespace {
 
-TEST_F(TerminalRunTest, CtrlCAndCtrlBackslashInterruptTheEntry) {
-  for (const std::string key : {"\x03", "\x1c"}) {
-    SCOPED_TRACE(key == "\x03" ? "Ctrl+C" : "Ctrl+\\");
-    PtySession& session = StartAtEntry();
+// The break keys: Ctrl+C, Ctrl+\ and, on the Linux console, its Pause key.
+TEST_F(TerminalRunTest, BreakKeysInterruptTheEntry) {
+  struct Break {
+    const char* what;
+    std::string key;
+    std::string term;
+  };
+  for (const Break& cut : {Break{"Ctrl+C", "\x03", "xterm-256color"}, Break{"Ctrl+\\", "\x1c", "xterm-256color"},
+                           Break{"Pause", "\x1b[P", "linux"}}) {
+    SCOPED_TRACE(cut.what);
+    PtyOptions options;
+    options.environment = {"TERM=" + cut.term, "LANG=C.UTF-8"};
+    PtySession& session = StartAtEntry(std::move(options));
+    const std::string& key = cut.key;
     const VtermScreen& screen = session.screen();
     session.Type("12");
     ASSERT_TRUE(session.WaitForRow(1, kPrompt + "12"));

@@ -410,6 +410,16 @@ TEST(KeyDecoderTest, QuitCharacterOfTheTerminalIsCtrlBreak) {
   }
 }
 
+// ESC [ P is st's Delete, and the Linux console's Pause key, which is
+// Ctrl+Break; its modified forms stay xterm's F1.
+TEST(KeyDecoderTest, LinuxConsolePauseIsCtrlBreak) {
+  KeyDecoder console(kCtrlBackslash, true);
+  console.Push("\x1b[P\x1b[1;2P\x1b[3~");
+  EXPECT_EQ(Drain(console, false), (std::vector<DecodeStep>{KeyStep(Key::Break()), KeyStep(Ext(Scan::kShiftF1)),
+                                                           KeyStep(Ext(Scan::kDelete))}));
+  EXPECT_EQ(DecodeWhole("\x1b[P"), (std::vector<DecodeStep>{KeyStep(Ext(Scan::kDelete))}));
+}
+
 TEST(KeyDecoderTest, ClearForgetsHeldBytesAndSkipping) {
   KeyDecoder decoder;
   decoder.Push("\x1b[1;");

@@ -42,8 +42,10 @@ bool IsUrxvtShiftedKey(std::string_view params) {
   return CsiKey(params, '$').has_value();
 }
 
-// ESC [ ...: bytes starts with the two.
-Parsed ParseCsi(std::string_view bytes, bool settled) {
+// ESC [ ...: bytes starts with the two. The Linux console's Pause key sends
+// ESC [ P, which st sends for Delete: where the terminal is the Linux
+// console, it is Pause, that is Ctrl+Break.
+Parsed ParseCsi(std::string_view bytes, bool settled, bool linuxConsole) {
   if (bytes.size() == 2) return settled ? KeyOf(AltKey('['), 2) : Incomplete();
   if (At(bytes, 2) == '[') {  // the Linux console's F1 to F5
     if (bytes.size() == 3) return settled ? Swallow(3) : Incomplete();
@@ -57,6 +59,7 @@ Parsed ParseCsi(std::string_view bytes, bool settled) {
     const bool urxvtShift = c == '$' && intermediates == 0 && IsUrxvtShiftedKey(params);
     if (IsFinal(c) || urxvtShift) {
       if (intermediates != 0) return Swallow(i + 1);
+      if (linuxConsole && params.empty() && c == 'P') return KeyOf(Key::Break(), i + 1);
       return KeyOrSwallow(CsiKey(params, static_cast<char>(c)), i + 1);
     }
     if (IsIntermediate(c)) {
@@ -87,11 +90,11 @@ Parsed ParseSs3(std::string_view bytes, bool settled) {
   return settled ? Swallow(bytes.size()) : Incomplete();
 }
 
-Parsed ParseEscape(std::string_view bytes, bool settled) {
+Parsed ParseEscape(std::string_view bytes, bool settled, bool linuxConsole) {
   if (bytes.size() == 1) return settled ? KeyOf(Key::Char(KeyChar::kEsc), 1) : Incomplete();
   const std::uint8_t next = At(bytes, 1);
   switch (next) {
-    case '[': return ParseCsi(bytes, settled);
+    case '[': return ParseCsi(bytes, settled, linuxConsole);
     case 'O': return ParseSs3(bytes, settled);
     case '\t': return KeyOf(Key::Extended(Scan::kShiftTab), 2);  // the Linux console
     case 0x08:
@@ -151,9 +154,9 @@ Parsed ParseUtf8(std::string_view bytes, bool settled) {
   return KeyOf(Key::Char(*cp437), length);
 }
 
-Parsed ParseFront(std::string_view bytes, bool settled, std::uint8_t quit) {
+Parsed ParseFront(std::string_view bytes, bool settled, std::uint8_t quit, bool linuxConsole) {
   const std::uint8_t first = At(bytes, 0);
-  if (first == KeyChar::kEsc) return ParseEscape(bytes, settled);
+  if (first == KeyChar::kEsc) return ParseEscape(bytes, settled, linuxConsole);
   if (first == 0xFF) return ParseMarked(bytes, settled);
   if (first >= 0x80) return ParseUtf8(bytes, settled);
   if (first == kCtrlBackslash || first == quit) return KeyOf(Key::Break(), 1);
@@ -179,7 +182,8 @@ std::uint8_t UsableQuit(std::uint8_t quit) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::uint8_t quitCharacter) : quit_(UsableQuit(quitCharacter)) {}
+KeyDecoder::KeyDecoder(std::uint8_t quitCharacter, bool linuxConsole)
+    : quit_(UsableQuit(quitCharacter)), linuxConsole_(linuxConsole) {}
 
 void KeyDecoder::Push(std::string_view bytes) { bytes_.append(bytes); }
 
@@ -204,7 +208,7 @@ DecodeStep KeyDecoder::Next(bool settled) {
       skippingCsi_ = false;
     }
     if (bytes_.empty()) return {DecodeStep::Status::Empty, {}};
-    const Parsed parsed = ParseFront(bytes_, settled, quit_);
+    const Parsed parsed = ParseFront(bytes_, settled, quit_, linuxConsole_);
     switch (parsed.kind) {
       case Parsed::Kind::Incomplete: return {DecodeStep::Status::NeedMore, {}};
       case Parsed::Kind::Key:

@@ -10,7 +10,8 @@
 //                      (1 + Shift 1 + Alt 2 + Ctrl 4) or urxvt's suffixes
 //                      ^ (Ctrl), $ (Shift), @ (Ctrl+Shift); st's editing
 //                      keys in normal keypad mode (CSI P Del, CSI 4 h Ins,
-//                      CSI J Ctrl+End, ...); Enter, Tab and Esc with
+//                      CSI J Ctrl+End, ...; CSI P is Ctrl+Break on the
+//                      Linux console, its Pause key); Enter, Tab and Esc with
 //                      modifiers as CSI 27;m;c~ (foot); any other CSI
 //                      sequence is swallowed whole, up to its final byte
 //   ESC [ [ A-E        the Linux console's F1-F5
@@ -55,8 +56,10 @@ class KeyDecoder {
  public:
   // `quitCharacter` is the terminal's own quit character (c_cc[VQUIT]); it
   // is taken as Ctrl+Break when it is a control character that no editing
-  // key uses. kCtrlBackslash is Ctrl+Break in any case.
-  explicit KeyDecoder(std::uint8_t quitCharacter = kCtrlBackslash);
+  // key uses. kCtrlBackslash is Ctrl+Break in any case. `linuxConsole`: the
+  // keys come from the Linux console, whose Pause key (ESC [ P) is
+  // Ctrl+Break too.
+  explicit KeyDecoder(std::uint8_t quitCharacter = kCtrlBackslash, bool linuxConsole = false);
 
   void Push(std::string_view bytes);
 
@@ -72,6 +75,7 @@ class KeyDecoder {
   std::string bytes_;        // received, not yet decoded
   bool skippingCsi_ = false;  // inside an over-long CSI sequence, dropping to its final byte
   std::uint8_t quit_;
+  bool linuxConsole_;
 };
 
 }  // namespace tarnovik

@@ -8,7 +8,7 @@
 namespace tarnovik {
 
 TerminalKeys::TerminalKeys(TerminalGuard& terminal)
-    : terminal_(terminal), fd_(terminal.KeyboardFd()), decoder_(terminal.QuitCharacter()) {}
+    : terminal_(terminal), fd_(terminal.KeyboardFd()), decoder_(terminal.QuitCharacter(), terminal.LinuxConsole()) {}
 
 bool TerminalKeys::Read(int timeoutMs) {
   if (gone_ || fd_ < 0) return false;

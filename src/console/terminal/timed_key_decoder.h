@@ -15,7 +15,8 @@ namespace tarnovik {
 
 class TimedKeyDecoder {
  public:
-  explicit TimedKeyDecoder(std::uint8_t quitCharacter = kCtrlBackslash) : decoder_(quitCharacter) {}
+  explicit TimedKeyDecoder(std::uint8_t quitCharacter = kCtrlBackslash, bool linuxConsole = false)
+      : decoder_(quitCharacter, linuxConsole) {}
 
   void Push(std::string_view bytes);
   // The next step from the bytes held: a key, NeedMore or Empty; each
