@@ -105,6 +105,26 @@ TEST(TerminalClosedStdoutTest, ClosedStandardOutputEndsTheRunWithStatus1) {
   EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
 }
 
+// Standard output the terminal itself, but open for reading only
+// (tarnovik 1</dev/tty): its writes fail with EBADF, which is no terminal
+// that has hung up (EIO), so the run must not end quietly with status 0.
+// The same holds on a terminal that takes no escape sequence, whose texts
+// go out as lines.
+TEST(TerminalReadOnlyStdoutTest, TerminalOpenForReadingOnlyEndsTheRunWithStatus1) {
+  for (const char* term : {"TERM=xterm-256color", "TERM=dumb"}) {
+    SCOPED_TRACE(term);
+    PtyOptions options;
+    options.environment = {term, "LANG=C.UTF-8"};
+    options.arguments = {"-c", "exec \"$0\" 1</dev/tty", TARNOVIK_PROGRAM};
+    PtySession session("/bin/sh", options);
+    session.Type("x60\r ");
+    EXPECT_EQ(ExitCode(session.WaitForExit()), 1) << session.Output();
+    const std::string message = "tarnovik: cannot write standard output: " + std::string(std::strerror(EBADF));
+    EXPECT_NE(session.Output().find(message), std::string::npos) << session.Output();
+    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
+  }
+}
+
 TEST_F(TerminalJobTest, ReaderOfStandardOutputThatGoesAwayEndsTheRunQuietly) {
   JobOptions options;
   options.stdoutToPipe = true;

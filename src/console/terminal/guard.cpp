@@ -289,8 +289,13 @@ void TerminalGuard::Write(std::string_view bytes) {
 }
 
 void TerminalGuard::Flush() {
-  // The terminal has gone (hung up): nothing more can be shown.
-  if (!WritePending()) EndRun();
+  if (WritePending()) return;
+  // The terminal has gone (hung up, EIO): nothing more can be shown. Where
+  // the screen is standard output, any other failure (open for reading only)
+  // is output that cannot be written.
+  const int error = errno;
+  if (screenFd_ == STDOUT_FILENO && error != EIO) EndRunOnWriteError(error);
+  EndRun();
 }
 
 bool TerminalGuard::WritePending() {
