@@ -89,34 +89,25 @@ TEST_F(TerminalRunTest, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) 
             "tarnovik: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
-// Standard output closed (tarnovik >&-) is output that cannot be written,
-// even though the terminal, opened by name, is there: its descriptor must
-// not take the free number 1 and so pass for standard output.
-TEST(TerminalClosedStdoutTest, ClosedStandardOutputEndsTheRunWithStatus1) {
-  PtyOptions options;
-  options.arguments = {"-c", "exec \"$0\" >&-", TARNOVIK_PROGRAM};
-  PtySession session("/bin/sh", options);
-  // The title's texts cannot be written before the first key wait; should
-  // the program wait all the same, these keys take it to its end.
-  session.Type("x60\r ");
-  EXPECT_EQ(ExitCode(session.WaitForExit()), 1) << session.Output();
-  const std::string message = "tarnovik: cannot write standard output: " + std::string(std::strerror(EBADF));
-  EXPECT_NE(session.Output().find(message), std::string::npos) << session.Output();
-  EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
-}
-
-// Standard output the terminal itself, but open for reading only
-// (tarnovik 1</dev/tty): its writes fail with EBADF, which is no terminal
-// that has hung up (EIO), so the run must not end quietly with status 0.
-// The same holds on a terminal that takes no escape sequence, whose texts
-// go out as lines.
-TEST(TerminalReadOnlyStdoutTest, TerminalOpenForReadingOnlyEndsTheRunWithStatus1) {
-  for (const char* term : {"TERM=xterm-256color", "TERM=dumb"}) {
-    SCOPED_TRACE(term);
+// Standard output that cannot be written although the terminal is there:
+// closed (tarnovik >&-), where the terminal, opened by name, must not take
+// the free number 1 and so pass for standard output; and the terminal itself
+// open for reading only (tarnovik 1</dev/tty), whose EBADF is no terminal
+// that has hung up (EIO), also where the texts go out as lines (TERM=dumb).
+TEST(TerminalUnwritableStdoutTest, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) {
+  struct Case {
+    const char* redirection;
+    const char* term;
+  };
+  for (const Case& c : {Case{">&-", "TERM=xterm-256color"}, Case{"1</dev/tty", "TERM=xterm-256color"},
+                        Case{"1</dev/tty", "TERM=dumb"}}) {
+    SCOPED_TRACE(std::string(c.redirection) + " " + c.term);
     PtyOptions options;
-    options.environment = {term, "LANG=C.UTF-8"};
-    options.arguments = {"-c", "exec \"$0\" 1</dev/tty", TARNOVIK_PROGRAM};
+    options.environment = {c.term, "LANG=C.UTF-8"};
+    options.arguments = {"-c", std::string("exec \"$0\" ") + c.redirection, TARNOVIK_PROGRAM};
     PtySession session("/bin/sh", options);
+    // The title's texts cannot be written before the first key wait; should
+    // the program wait all the same, these keys take it to its end.
     session.Type("x60\r ");
     EXPECT_EQ(ExitCode(session.WaitForExit()), 1) << session.Output();
     const std::string message = "tarnovik: cannot write standard output: " + std::string(std::strerror(EBADF));
