@@ -38,19 +38,13 @@ void PrintStages(std::int32_t digits, int rounds) {
   engine::Workers workers(1);
 
   // What each stage takes from the ones before, made once.
-  const mpz_class n = engine::PowerOfBase(sizes.TopLimb - 1);
-  mpz_class firstTerm;
-  mpz_fdiv_q_ui(firstTerm.get_mpz_t(), n.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
+  const mpz_class firstTerm = engine::FirstTermOf(shape, engine::PowerOfBase(sizes.TopLimb - 1)).value;
   mpz_class piHigh = engine::QuarterPiTimesPowerOfBase(sizes.TopLimb, workers);
   mpz_fdiv_q_2exp(piHigh.get_mpz_t(), piHigh.get_mpz_t(), 64);
   const std::int64_t j = engine::EstimateTailStart(shape, firstTerm);
 
   std::vector<Stage> stages = {
-      {"N and the first term", [&] {
-         const mpz_class power = engine::PowerOfBase(sizes.TopLimb - 1);
-         mpz_class term;
-         mpz_fdiv_q_ui(term.get_mpz_t(), power.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
-       }},
+      {"N and the first term", [&] { engine::FirstTermOf(shape, engine::PowerOfBase(sizes.TopLimb - 1)); }},
       {"pi by the Chudnovsky series", [&] { engine::QuarterPiTimesPowerOfBase(sizes.TopLimb, workers); }},
       {"the conversion into base 10000", [&] { engine::LimbsOfFourTimes(piHigh, sizes.TopLimb, workers); }},
       {"the direct phase's residues (rho)", [&] { engine::FixedRho(shape, workers); }},

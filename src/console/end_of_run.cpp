@@ -85,6 +85,11 @@ void EndRunOnWriteError(int error) {
   EndRun();
 }
 
+void EndRunAfterFailedWrite(int error, bool toTerminal) {
+  if (error == EPIPE || (toTerminal && error == EIO)) EndRun();
+  EndRunOnWriteError(error);
+}
+
 void InstallConsole(Console* console) {
   State().console = console;
   SetFailureHandler(console ? &ReportOnConsole : nullptr);

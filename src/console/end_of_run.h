@@ -22,6 +22,11 @@ void AtEndOfRun(void (*hook)());
 // cut off is not taken for the whole of it.
 [[noreturn]] void EndRunOnWriteError(int error);
 
+// A write to standard output failed with `error`: a reader that went away
+// (EPIPE) or, where it is a terminal, one that hung up (EIO) ends the run
+// quietly, as EndRun; any other failure as EndRunOnWriteError.
+[[noreturn]] void EndRunAfterFailedWrite(int error, bool toTerminal);
+
 // The run's console, installed once at the start, so that the failure report
 // and the end of the run write where the dialogue writes; it also installs
 // the failure handler that reports on it (console/report_on_console.h).

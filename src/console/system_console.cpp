@@ -84,12 +84,7 @@ void SystemStreams::WriteStdout(std::string_view bytes) {
 
 void SystemStreams::Flush() {
   if (pending_.Empty() || pending_.WriteTo(STDOUT_FILENO)) return;
-  // A reader that went away, or a terminal that hung up (EIO), ends the run
-  // quietly; any other failure, a terminal open for reading only among them,
-  // must not pass for a whole output.
-  const int error = errno;
-  if (error == EPIPE || (stdoutIsTerminal_ && error == EIO)) EndRun();
-  EndRunOnWriteError(error);
+  EndRunAfterFailedWrite(errno, stdoutIsTerminal_);
 }
 
 ClockReading LocalClock() {

@@ -290,11 +290,10 @@ void TerminalGuard::Write(std::string_view bytes) {
 
 void TerminalGuard::Flush() {
   if (WritePending()) return;
-  // The terminal has gone (hung up, EIO): nothing more can be shown. Where
-  // the screen is standard output, any other failure (open for reading only)
-  // is output that cannot be written.
-  const int error = errno;
-  if (screenFd_ == STDOUT_FILENO && error != EIO) EndRunOnWriteError(error);
+  // Where the screen is standard output, its failure is standard output's
+  // (open for reading only, say); the terminal opened by name has only
+  // gone (hung up): nothing more can be shown.
+  if (screenFd_ == STDOUT_FILENO) EndRunAfterFailedWrite(errno, true);
   EndRun();
 }
 

@@ -89,9 +89,8 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   Workers workers(options.threads);
 
   const mpz_class n = PowerOfBase(top - 1);
-  mpz_class firstTerm;
-  const auto twoD = 2 * static_cast<unsigned long>(shape.eulerDivisor);
-  const std::uint64_t rx = mpz_fdiv_q_ui(firstTerm.get_mpz_t(), n.get_mpz_t(), twoD);
+  const FirstTerm first = FirstTermOf(shape, n);
+  const mpz_class& firstTerm = first.value;
 
   // pi (with rho) and the pass scan with the residue work are independent
   // until the final sum. N pi/4 in units of 2^-64 is piHigh 2^64 + piLow,
@@ -131,7 +130,7 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
 
   // E * 2^64; within 4 (K+1) + 2 + 200 + 200 + 2 units.
   const Word128 yK = (static_cast<Word128>(tail.lastTerm) << 64) + losses.lastLoss;
-  const Word128 e = FixedRemainderShare(shape, rx) + FixedTailBeyond(shape, tail.passes, yK) + losses.lossSum;
+  const Word128 e = FixedRemainderShare(shape, first.remainder) + FixedTailBeyond(shape, tail.passes, yK) + losses.lossSum;
 
   // V = N pi/4 - rho - sign E, in units of 2^-64; Sum is the integer it lies
   // within the summed error bounds of. V = piHigh 2^64 + w, with w below

@@ -27,8 +27,7 @@ struct EulerPhase {
 // and the last passes run exactly on words.
 EulerPhase RunEulerPhase(const SeriesShape& shape, const mpz_class& n, const ExactOptions& options,
                          Workers& workers) {
-  mpz_class x;  // T_c
-  mpz_fdiv_q_ui(x.get_mpz_t(), n.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
+  mpz_class x = FirstTermOf(shape, n).value;  // T_c
 
   const PassScanner scanner = options.scanMargin > 0 ? PassScanner(shape, options.scanMargin)
                                                      : PassScanner(shape);
