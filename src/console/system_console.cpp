@@ -29,8 +29,9 @@ std::optional<std::uint8_t> ReadByte(int fd, const std::function<int(int)>& wait
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Nothing has come yet, which is no end of the input.
-      WaitUntilReady(fd, POLLIN);
+      // Nothing has come yet, which is no end of the input: wait, by the
+      // loop's own wait where there is one.
+      if (!waitReadable) WaitUntilReady(fd, POLLIN);
       continue;
     }
     return std::nullopt;
