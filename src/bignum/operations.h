@@ -16,6 +16,7 @@ namespace tarnovik {
 void Reciprocal(LimbArray& a, std::int32_t top, std::int32_t d);
 
 // Sign 1 adds limbs start to top of b into a; any other sign subtracts them.
+// b is another array than a: it is only read.
 void AddSub(LimbArray& a, const LimbArray& b, std::int32_t top, std::int32_t sign,
             std::int32_t start);
 
