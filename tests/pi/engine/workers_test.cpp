@@ -148,14 +148,16 @@ int ThreadsOfThisProcess() {
 }
 
 // An evaluation too small to split starts no thread, even when all may
-// work; one large enough does. Each in a fresh process, with no threads
-// left over from other tests.
+// work; one large enough does, where the process may run on more than one
+// processor. Each in a fresh process, with no threads left over from other
+// tests.
 TEST(WorkersDeathTest, SmallCountsStartNoThreads) {
 #if !defined(TARNOVIK_PARALLEL_TBB)
   GTEST_SKIP() << "only oneTBB's workers outlive the evaluation, so that a count after it shows whether any started";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const auto& [digits, wantOne] : {std::pair{1000, true}, std::pair{131051, false}}) {
+  const bool oneProcessor = Workers::MostThreads() == 1;
+  for (const auto& [digits, wantOne] : {std::pair{1000, true}, std::pair{131051, oneProcessor}}) {
     EXPECT_EXIT(
         {
           const Sizes sizes = ComputeSizes(digits).sizes;
