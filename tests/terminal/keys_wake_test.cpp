@@ -5,9 +5,8 @@
 // Each case runs in a child of its own with a pseudo-terminal as its
 // standard input and output, as the guard is opened once per process.
 
-#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -29,13 +28,12 @@ constexpr int kSignals[] = {SIGWINCH, SIGCONT};
 // Standard input and output a terminal of 80 by 25 whose master side stays
 // open, unread, until the child ends.
 void OnAPseudoTerminal() {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::_Exit(2);
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  if (slave < 0 || ::ioctl(slave, TIOCSWINSZ, &size) != 0 || ::dup2(slave, STDIN_FILENO) < 0 ||
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0 || ::dup2(slave, STDIN_FILENO) < 0 ||
       ::dup2(slave, STDOUT_FILENO) < 0)
     std::_Exit(2);
 }
