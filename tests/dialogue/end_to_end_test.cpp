@@ -19,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -221,11 +220,11 @@ TEST(EndToEnd, TheLimitsOfThe32BitRangeAreTakenAndThenRefusedBySizing) {
 TEST(EndToEnd, HexadecimalWithTheLongMarkIsTakenAs65535) {
   // 65535 digits take long to compute: the run is stopped once the start time
   // stamp shows that the count was accepted (and that output is not held back).
-  const std::regex started(R"(how many digits\? \r\n[0-9]{2}:[0-9]{2}:[0-9]{2}\r\n$)");
-  const Transcript run = RunProgram("x&HFFFF&\r", [&](const std::string& out) {
-    return std::regex_search(out, started);
-  });
-  EXPECT_TRUE(std::regex_search(run.out, started)) << run.out;
+  auto started = [](const std::string& out) {
+    return MaskTimeStamps(out).ends_with(kPrompt + "hh:mm:ss\r\n");
+  };
+  const Transcript run = RunProgram("x&HFFFF&\r", started);
+  EXPECT_TRUE(started(run.out)) << run.out;
 }
 
 TEST(EndToEnd, AReaderThatHasGoneEndsTheRunQuietly) {

@@ -2,7 +2,7 @@
 // What the program writes to redirected standard output, as UTF-8 with CR LF
 // line ends, for the tests that run the built or installed program.
 
-#include <regex>
+#include <cstddef>
 #include <string>
 
 namespace tarnovik::testing {
@@ -29,10 +29,17 @@ inline const std::string kSixtyDigitListing =
 // terminal only.
 inline const std::string kSixtyDigitTranscript = kTitleTranscript + kPromptTranscript + kSixtyDigitListing;
 
-// Each whole line that is a time stamp, 00:00:00 to 24:00:00, as hh:mm:ss.
-inline std::string MaskTimeStamps(const std::string& transcript) {
-  static const std::regex timeStamp("(^|\n)([01][0-9]|2[0-4]):[0-5][0-9]:[0-5][0-9]\r\n");
-  return std::regex_replace(transcript, timeStamp, "$1hh:mm:ss\r\n");
+// Each whole line that is a time stamp, 00:00:00 to 24:59:59, as hh:mm:ss.
+inline std::string MaskTimeStamps(std::string transcript) {
+  auto in = [](char c, char first, char last) { return c >= first && c <= last; };
+  for (std::size_t at = 0; at < transcript.size(); ++at) {
+    const char* c = transcript.data() + at;
+    if ((at == 0 || c[-1] == '\n') && transcript.size() - at >= 10 && in(c[0], '0', '2') &&
+        in(c[1], '0', c[0] == '2' ? '4' : '9') && c[2] == ':' && in(c[3], '0', '5') && in(c[4], '0', '9') &&
+        c[5] == ':' && in(c[6], '0', '5') && in(c[7], '0', '9') && c[8] == '\r' && c[9] == '\n')
+      transcript.replace(at, 8, "hh:mm:ss");
+  }
+  return transcript;
 }
 
 }  // namespace tarnovik::testing
