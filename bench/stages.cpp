@@ -14,6 +14,7 @@
 #include "pi/checked/corrections.h"
 #include "pi/checked/engine.h"
 #include "pi/checked/residue_tree.h"
+#include "pi/common/first_term.h"
 #include "pi/common/integers.h"
 #include "pi/common/series_shape.h"
 #include "pi/conversion/limbs.h"

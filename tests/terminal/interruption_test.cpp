@@ -17,24 +17,23 @@ namespace {
 
 // The break keys: Ctrl+C, Ctrl+\ and, on the Linux console, its Pause key.
 TEST_F(TerminalRunTest, BreakKeysInterruptTheEntry) {
-  struct Break {
+  struct BreakKey {
     const char* what;
-    std::string key;
+    std::string bytes;
     std::string term;
   };
-  for (const Break& cut : {Break{"Ctrl+C", "\x03", "xterm-256color"}, Break{"Ctrl+\\", "\x1c", "xterm-256color"},
-                           Break{"Pause", "\x1b[P", "linux"}}) {
-    SCOPED_TRACE(cut.what);
+  for (const BreakKey& key : {BreakKey{"Ctrl+C", "\x03", "xterm-256color"},
+                              BreakKey{"Ctrl+\\", "\x1c", "xterm-256color"}, BreakKey{"Pause", "\x1b[P", "linux"}}) {
+    SCOPED_TRACE(key.what);
     PtyOptions options;
-    options.environment = {"TERM=" + cut.term, "LANG=C.UTF-8"};
+    options.environment = {"TERM=" + key.term, "LANG=C.UTF-8"};
     PtySession& session = StartAtEntry(std::move(options));
-    const std::string& key = cut.key;
     const VtermScreen& screen = session.screen();
     session.Type("12");
     ASSERT_TRUE(session.WaitForRow(1, kPrompt + "12"));
     // Keys typed behind the break are thrown away, unread; one key typed
     // once the report waits ends the run.
-    session.Type(key + "zz\x1b[A");
+    session.Type(key.bytes + "zz\x1b[A");
     ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey)) << Trimmed(screen, 2);
     EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12*Unterbrochen*");
     session.Settle();

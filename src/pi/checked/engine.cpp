@@ -10,6 +10,7 @@
 #include "pi/checked/residue_tree.h"
 #include "pi/common/checks.h"
 #include "pi/common/gmp_memory.h"
+#include "pi/common/first_term.h"
 #include "pi/common/integers.h"
 #include "pi/conversion/limbs.h"
 #include "pi/common/thresholds.h"

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pi/common/series_shape.h"
-
 namespace tarnovik::engine {
 
 // The number of bits of |x|; 0 for 0.
@@ -23,12 +21,5 @@ mpz_class PowerOfBase(std::int64_t exponent);
 
 // |x| mod 2^64.
 std::uint64_t LowUint64(const mpz_class& x);
-
-// The Euler loop's first term T_0 = floor(N / 2D), and N mod 2D.
-struct FirstTerm {
-  mpz_class value;
-  std::uint64_t remainder = 0;
-};
-FirstTerm FirstTermOf(const SeriesShape& shape, const mpz_class& n);
 
 }  // namespace tarnovik::engine
