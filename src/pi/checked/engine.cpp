@@ -20,49 +20,24 @@
 namespace tarnovik::engine {
 namespace {
 
-// Rounds v (in units of 2^-bits) to the nearest integer, which must lie
-// within tolerance units of it.
-SignedWord128 RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail) {
-  const SignedWord128 one = static_cast<SignedWord128>(1) << bits;
-  const SignedWord128 q = (v + one / 2) >> bits;  // an arithmetic shift: the floor
-  const SignedWord128 distance = v - q * one;
-  Check(!fail && distance <= tolerance && distance >= -tolerance, "rounded value beyond its bound");
-  return q;
-}
-
 // The Euler phase's losses and pass count from the residue fractions: the
 // sum of e_0 .. e_K, and K, T_K.
 struct EulerLosses {
-  Word128 lossSum = 0;      // sum e_i * 2^64, i <= K, within 4 (K+1) units
-  Word128 lastLoss = 0;     // e_K * 2^64, within 2 units
+  Word128 lossSum = 0;      // sum e_i * 2^64, i <= K, within 8 (K+1)(K+5) units
+  Word128 lastLoss = 0;     // e_K * 2^64, within 16 K + 2 units
   PassTail tail;
 };
 
 EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
                           bool fail) {
   EulerLosses out;
-  Word128 loss = 0;  // e_i * 2^64, within 2 units
+  Word128 loss = 0;  // e_i * 2^64, within 16 i units
   const std::int64_t j = scan.index;
   for (std::int64_t i = 0; i < j; ++i) {
-    // r'_i = (d_i frac(y_i / d_i) - e_i) mod d_i, an integer before the mod.
-    // The fraction is within 4 * 2^-62, so d times it within 2^22 * 2^-62,
-    // plus 2 units of the loss: 2^-39 is a safe tolerance.
-    const std::uint64_t d = shape.PassDivisor(i);
-    const auto scaled = static_cast<SignedWord128>(static_cast<Word128>(fractions.fractions[static_cast<std::size_t>(i)]) * d << 2);
-    const auto v = scaled - static_cast<SignedWord128>(loss);
-    const SignedWord128 k = RoundChecked(v, 64, static_cast<SignedWord128>(1) << 25, fail);
-    // d frac lies in [0, d) and e_i in [0, 2i) with 2i < d, so k lies in
-    // (-d, d]: the residue is k, k + d or 0 without a division.
-    const auto sd = static_cast<std::int64_t>(d);
-    auto kk = static_cast<std::int64_t>(k);
-    if (kk < 0) kk += sd;
-    if (kk >= sd) kk -= sd;
-    Check(kk >= 0 && kk < sd, "residue outside its range");
-    const auto residue = static_cast<std::uint64_t>(kk);
     out.lossSum += loss;
-    loss = NextLoss(shape, i, loss, residue);
+    loss = LossAfterPass(shape, i, loss, fractions.fractions[static_cast<std::size_t>(i)], fail);
   }
-  // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-63.
+  // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-42.
   const auto yJ = static_cast<SignedWord128>(fractions.lastTermTimes2To34);
   const auto v = yJ - static_cast<SignedWord128>(loss >> (64 - kLastTermBits));
   const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12, fail);
@@ -129,7 +104,8 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   const EulerLosses losses = RecoverLosses(shape, fractions, scan, options.failChecks);
   const PassTail& tail = losses.tail;
 
-  // E * 2^64; within 4 (K+1) + 2 + 200 + 200 + 2 units.
+  // E * 2^64; within 8 (K+1)(K+5) + (16 K + 2) + 200 + 200 + 2 units, which
+  // is below 8 (K+1)(K+7) + 400.
   const Word128 yK = (static_cast<Word128>(tail.lastTerm) << 64) + losses.lastLoss;
   const Word128 e = FixedRemainderShare(shape, first.remainder) + FixedTailBeyond(shape, tail.passes, yK) + losses.lossSum;
 
@@ -140,7 +116,9 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   const auto signedE = static_cast<SignedWord128>(e);
   const SignedWord128 w = static_cast<SignedWord128>(piLow) - rho + (shape.sign > 0 ? -signedE : signedE);
   const auto tolerance = static_cast<SignedWord128>(2 + static_cast<std::uint64_t>(shape.directPasses) +
-                                                    4 * static_cast<std::uint64_t>(tail.passes + 1) + 1024);
+                                                    8 * static_cast<std::uint64_t>(tail.passes + 1) *
+                                                        static_cast<std::uint64_t>(tail.passes + 7) +
+                                                    1024);
   const SignedWord128 delta = RoundChecked(w, 64, tolerance, options.failChecks);
   AddToLimbs(piLimbs, static_cast<std::int64_t>(4 * delta));
   return OutcomeOf(std::move(piLimbs), shape, tail.passes, tail.lastTerm);

@@ -58,6 +58,7 @@ TEST(ResidueTreeTest, FractionsAndResiduesMatchExactValues) {
     ASSERT_EQ(got.count, static_cast<std::size_t>(j));
 
     mpz_class numerator = t0, denominator(1), t = t0, r, q;  // y_i = numerator / denominator
+    Word128 loss = 0;  // e_i * 2^64 from the fractions alone
     for (std::int64_t i = 0; i < j; ++i) {
       const std::uint64_t d = shape.PassDivisor(i);
       mpz_class dd = denominator;
@@ -82,6 +83,13 @@ TEST(ResidueTreeTest, FractionsAndResiduesMatchExactValues) {
       mpz_mul_ui(denominator.get_mpz_t(), denominator.get_mpz_t(), d);
       mpz_fdiv_q_ui(t.get_mpz_t(), t.get_mpz_t(), d);
       mpz_mul_ui(t.get_mpz_t(), t.get_mpz_t(), SeriesShape::PassFactor(i));
+      // The loss e_{i+1} = y_{i+1} - T_{i+1} from the fraction, within 16 m_i units.
+      loss = LossAfterPass(shape, i, loss, got.fractions[static_cast<std::size_t>(i)]);
+      mpz_class exactLoss = numerator;
+      mpz_submul(exactLoss.get_mpz_t(), t.get_mpz_t(), denominator.get_mpz_t());
+      exactLoss = ScaledQuotient(exactLoss, denominator, 64);
+      mpz_class diff = FromWord128(loss) - exactLoss;
+      ASSERT_LE(abs(diff), 16 * SeriesShape::PassFactor(i) + 1) << "pass " << i << " of top " << top;
     }
     const mpz_class yJ = ScaledQuotient(numerator, denominator, kLastTermBits);
     const Word128 want = ToWord128(yJ);
@@ -193,6 +201,40 @@ TEST(CorrectionsTest, FixedPointValuesWithinTheirBounds) {
   mpz_abs(diff.get_mpz_t(), diff.get_mpz_t());
   EXPECT_LE(mpz_cmp_ui(diff.get_mpz_t(), 202), 0);
   mpq_clears(exact, term, pi, nullptr);
+}
+
+// The loss from a fraction where the fraction sits at the edge of the circle
+// or the residue wraps: e_{i+1} = (m/d)(e_i + r'_i) exactly, with the stored
+// fraction off by a few units, across 0 included.
+TEST(CorrectionsTest, LossFromFractionAtTheEdges) {
+  const SeriesShape shape = SeriesShape::Of(100, 300);
+  const std::int64_t i = 40;
+  const unsigned long d = shape.PassDivisor(i), m = SeriesShape::PassFactor(i);
+  const mpz_class one64 = mpz_class(1) << 64;
+  struct Case {
+    const char* what;
+    mpz_class loss;        // e_i * 2^64, exact
+    unsigned long residue;  // r'_i
+    int offset;             // added to the fraction's floor, in units of 2^-62, modulo 1
+  };
+  const std::vector<Case> cases = {
+      {"no loss, residue 0, fraction stored just below 1", 0, 0, -1},
+      {"the residue wraps: fraction just above 0", 3 * one64 + 1, d - 3, 0},
+      {"the residue wraps, fraction stored just below 1", 3 * one64 + 1, d - 3, -3},
+      {"d frac below the loss", 5 * one64 + one64 / 2, d - 5, 0},
+      {"an ordinary pass, fraction a little high", 5 * one64 + one64 / 2, 7, 4},
+      {"the largest loss", 2 * i * one64 - 1, d - 2 * i, 3},
+  };
+  for (const Case& c : cases) {
+    // frac = (e + r') / d modulo 1, to 62 bits.
+    mpz_class sum = c.loss + mpz_class(c.residue) * one64;
+    mpz_class fraction = (sum << 62) / (mpz_class(d) * one64);
+    fraction = (fraction + c.offset) % (mpz_class(1) << 62);
+    if (fraction < 0) fraction += mpz_class(1) << 62;
+    const Word128 got = LossAfterPass(shape, i, ToWord128(c.loss), LowUint64(fraction));
+    const mpz_class want = sum * m / d;  // floor of e_{i+1} * 2^64
+    EXPECT_LE(abs(FromWord128(got) - want), 16 * m + 1) << c.what;
+  }
 }
 
 // The loss recursion, e_{i+1} = (m/d)(e_i + r'_i), against exact rationals.
