@@ -40,13 +40,19 @@ Word128 FixedRemainderShare(const SeriesShape& shape, std::uint64_t rx);
 // error of y_K.
 Word128 FixedTailBeyond(const SeriesShape& shape, std::int64_t k, Word128 yK);
 
-// Rounds v (in units of 2^-bits) to the nearest integer, which must lie
-// within tolerance units of it; fail makes the check fail (a test hook).
-inline SignedWord128 RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail = false) {
+// The nearest integer q to v (in units of 2^-bits), and whether v lies
+// within tolerance units of it; fail makes it not (a test hook).
+inline bool RoundsWithin(SignedWord128 v, int bits, SignedWord128 tolerance, SignedWord128& q, bool fail = false) {
   const SignedWord128 one = static_cast<SignedWord128>(1) << bits;
-  const SignedWord128 q = (v + one / 2) >> bits;  // an arithmetic shift: the floor
+  q = (v + one / 2) >> bits;  // an arithmetic shift: the floor
   const SignedWord128 distance = v - q * one;
-  Check(!fail && distance <= tolerance && distance >= -tolerance, "rounded value beyond its bound");
+  return !fail && distance <= tolerance && distance >= -tolerance;
+}
+
+// v rounded to the integer it must lie within tolerance units of.
+inline SignedWord128 RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail = false) {
+  SignedWord128 q;
+  Check(RoundsWithin(v, bits, tolerance, q, fail), "rounded value beyond its bound");
   return q;
 }
 
@@ -60,23 +66,34 @@ inline Word128 NextLoss(const SeriesShape& shape, std::int64_t i, Word128 loss, 
 // The next loss from the pass's residue fraction instead of its residue,
 // without a division. With f = frac(y_i / d_i), k = d_i f - e_i is an
 // integer and r'_i = k mod d_i, so e_i + r'_i = d_i (f + n) with
-// n = -floor(k / d_i), and e_{i+1} = m_i (f + n). fraction is f * 2^62
-// within 4 units on the circle; loss is e_i * 2^64 within 16 i units (d_i
-// below 2^20 keeps k within 2^-39 of an integer). The result is within
-// 16 m_i units, whatever the error of loss: only the integer k depends on it.
-inline Word128 LossAfterPass(const SeriesShape& shape, std::int64_t i, Word128 loss, std::uint64_t fraction,
-                             bool fail = false) {
+// n = -floor(k / d_i), and e_{i+1} = m_i (f + n): it depends on e_i only
+// through the carry n, which is -1, 0 or 1.
+//
+// PassCarry gives n from e_i * 2^64 (loss, within 16 i units) and f * 2^62
+// (fraction, within 4 units on the circle); d_i below 2^20 keeps k within
+// 2^-39 of an integer. It gives kNoCarry when loss cannot be e_i: k too far
+// from an integer or outside its range. LossAfterPass gives e_{i+1} * 2^64
+// from the carry, within 16 m_i units.
+inline constexpr int kNoCarry = 2;
+
+inline int PassCarry(const SeriesShape& shape, std::int64_t i, Word128 loss, std::uint64_t fraction,
+                     bool fail = false) {
   const std::uint64_t d = shape.PassDivisor(i);
   const auto scaled = static_cast<SignedWord128>(static_cast<Word128>(fraction) * d << (64 - kFractionBits));
-  const SignedWord128 k = RoundChecked(scaled - static_cast<SignedWord128>(loss), 64,
-                                       static_cast<SignedWord128>(1) << 25, fail);
+  SignedWord128 k;
+  if (!RoundsWithin(scaled - static_cast<SignedWord128>(loss), 64, static_cast<SignedWord128>(1) << 25, k, fail))
+    return kNoCarry;
   // d f lies in [0, d) and e_i in [0, 2i) with 2i < d, so k lies in (-d, d),
   // or is d where a fraction just below 1 stands for one just above 0.
   const auto sd = static_cast<SignedWord128>(d);
-  Check(k > -sd && k <= sd, "residue outside its range");
-  const int n = k < 0 ? 1 : (k == sd ? -1 : 0);
-  const SignedWord128 next = (static_cast<SignedWord128>(fraction) + (static_cast<SignedWord128>(n) << kFractionBits)) *
-                             (4 * static_cast<SignedWord128>(SeriesShape::PassFactor(i)));
+  if (k <= -sd || k > sd) return kNoCarry;
+  return k < 0 ? 1 : (k == sd ? -1 : 0);
+}
+
+inline Word128 LossAfterPass(std::int64_t i, std::uint64_t fraction, int carry) {
+  const SignedWord128 next =
+      (static_cast<SignedWord128>(fraction) + (static_cast<SignedWord128>(carry) << kFractionBits)) *
+      (4 * static_cast<SignedWord128>(SeriesShape::PassFactor(i)));
   return next < 0 ? 0 : static_cast<Word128>(next);  // e_{i+1} >= 0: the cut only comes closer
 }
 

@@ -2,61 +2,24 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "pi/checked/chudnovsky.h"
 #include "pi/checked/corrections.h"
+#include "pi/checked/losses.h"
 #include "pi/checked/residue_tree.h"
 #include "pi/common/checks.h"
-#include "pi/common/gmp_memory.h"
 #include "pi/common/first_term.h"
+#include "pi/common/gmp_memory.h"
 #include "pi/common/integers.h"
-#include "pi/conversion/limbs.h"
 #include "pi/common/thresholds.h"
+#include "pi/conversion/limbs.h"
 #include "pi/parallel/workers.h"
 #include "pi/passes/scan.h"
 
 namespace tarnovik::engine {
-namespace {
-
-// The Euler phase's losses and pass count from the residue fractions: the
-// sum of e_0 .. e_K, and K, T_K.
-struct EulerLosses {
-  Word128 lossSum = 0;      // sum e_i * 2^64, i <= K, within 8 (K+1)(K+5) units
-  Word128 lastLoss = 0;     // e_K * 2^64, within 16 K + 2 units
-  PassTail tail;
-};
-
-EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          bool fail) {
-  EulerLosses out;
-  Word128 loss = 0;  // e_i * 2^64, within 16 i units
-  const std::int64_t j = scan.index;
-  for (std::int64_t i = 0; i < j; ++i) {
-    out.lossSum += loss;
-    loss = LossAfterPass(shape, i, loss, fractions.fractions[static_cast<std::size_t>(i)], fail);
-  }
-  // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-42.
-  const auto yJ = static_cast<SignedWord128>(fractions.lastTermTimes2To34);
-  const auto v = yJ - static_cast<SignedWord128>(loss >> (64 - kLastTermBits));
-  const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12, fail);
-  Check(tJ >= 0 && (static_cast<Word128>(tJ) >> kTailBits) == 0, "last term outside its range");
-
-  // The last passes exactly, their residues from the exact terms.
-  std::vector<Word128> terms;
-  out.tail = RunPassTail(shape, j, static_cast<Word128>(tJ), scan.startLimb, &terms);
-  for (std::int64_t i = j; i < out.tail.passes; ++i) {
-    out.lossSum += loss;
-    const Word128 t = terms[static_cast<std::size_t>(i - j)];
-    loss = NextLoss(shape, i, loss, static_cast<std::uint64_t>(t % shape.PassDivisor(i)));
-  }
-  out.lossSum += loss;
-  out.lastLoss = loss;
-  return out;
-}
-
-}  // namespace
 
 SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const CheckedOptions& options) {
   InstallBignumMemoryHandler();
@@ -101,7 +64,10 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   // A comparison too close to call, or a tail start the estimate missed.
   Check(scan.stop == PassScan::Stop::Tail, "pass count not proven");
 
-  const EulerLosses losses = RecoverLosses(shape, fractions, scan, options.failChecks);
+  // The losses in blocks side by side, for large counts only.
+  EulerLosses losses;
+  const std::int64_t lossBlock = big ? kLossBlockPasses : std::max<std::int64_t>(1, scan.index);
+  workers.Run([&] { losses = RecoverLosses(shape, fractions, scan, workers, options.failChecks, lossBlock); });
   const PassTail& tail = losses.tail;
 
   // E * 2^64; within 8 (K+1)(K+5) + (16 K + 2) + 200 + 200 + 2 units, which

@@ -21,6 +21,8 @@ inline constexpr std::size_t kConversionLeafLimbs = 1024;
 inline constexpr std::int64_t kDirectBlockTerms = 1024;
 // Terms of rho summed by one task.
 inline constexpr std::int64_t kRhoChunkTerms = 8192;
+// Euler passes whose losses one task recovers.
+inline constexpr std::int64_t kLossBlockPasses = 4096;
 
 // The most threads one evaluation uses. The trees' top levels are single
 // products too large to split, during which the other threads have nothing

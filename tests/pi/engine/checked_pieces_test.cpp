@@ -10,6 +10,7 @@
 #include "pi/checked/chudnovsky.h"
 #include "pi/checked/corrections.h"
 #include "pi/checked/engine.h"
+#include "pi/checked/losses.h"
 #include "pi/checked/residue_tree.h"
 #include "pi/common/checks.h"
 #include "pi/common/integers.h"
@@ -84,7 +85,10 @@ TEST(ResidueTreeTest, FractionsAndResiduesMatchExactValues) {
       mpz_fdiv_q_ui(t.get_mpz_t(), t.get_mpz_t(), d);
       mpz_mul_ui(t.get_mpz_t(), t.get_mpz_t(), SeriesShape::PassFactor(i));
       // The loss e_{i+1} = y_{i+1} - T_{i+1} from the fraction, within 16 m_i units.
-      loss = LossAfterPass(shape, i, loss, got.fractions[static_cast<std::size_t>(i)]);
+      const std::uint64_t fraction = got.fractions[static_cast<std::size_t>(i)];
+      const int carry = PassCarry(shape, i, loss, fraction);
+      ASSERT_NE(carry, kNoCarry) << "pass " << i << " of top " << top;
+      loss = LossAfterPass(i, fraction, carry);
       mpz_class exactLoss = numerator;
       mpz_submul(exactLoss.get_mpz_t(), t.get_mpz_t(), denominator.get_mpz_t());
       exactLoss = ScaledQuotient(exactLoss, denominator, 64);
@@ -95,6 +99,28 @@ TEST(ResidueTreeTest, FractionsAndResiduesMatchExactValues) {
     const Word128 want = ToWord128(yJ);
     const Word128 diff = got.lastTermTimes2To34 > want ? got.lastTermTimes2To34 - want : want - got.lastTermTimes2To34;
     EXPECT_LE(static_cast<std::uint64_t>(diff), 4u) << "top " << top;
+  }
+}
+
+// The losses recovered in blocks, side by side, are those of one run
+// through all passes, whatever the blocks: block boundaries on every pass,
+// where the starts seldom agree, included.
+TEST(LossesTest, BlocksGiveTheOneRunsLosses) {
+  for (const auto& [top, terms] : std::vector<std::pair<std::int32_t, std::int32_t>>{{300, 800}, {2600, 6500}}) {
+    const SeriesShape shape = SeriesShape::Of(top, terms);
+    const mpz_class t0 = FirstTerm(shape);
+    const PassScan scan = PassScanner(shape).Scan(0, t0, 2);
+    ASSERT_EQ(scan.stop, PassScan::Stop::Tail);
+    Workers workers(4);
+    const ResidueFractions fractions = ComputeResidueFractions(shape, t0, scan.index, workers);
+    const EulerLosses whole = RecoverLosses(shape, fractions, scan, workers, false, scan.index);
+    for (std::int64_t block : {1, 2, 3, 7, 64, 1000}) {
+      EulerLosses got;
+      workers.Run([&] { got = RecoverLosses(shape, fractions, scan, workers, false, block); });
+      EXPECT_TRUE(got.lossSum == whole.lossSum && got.lastLoss == whole.lastLoss) << "top " << top << ", blocks of " << block;
+      EXPECT_EQ(got.tail.passes, whole.tail.passes);
+    }
+    EXPECT_THROW(RecoverLosses(shape, fractions, scan, workers, true, 7), CheckFailure);
   }
 }
 
@@ -231,7 +257,9 @@ TEST(CorrectionsTest, LossFromFractionAtTheEdges) {
     mpz_class fraction = (sum << 62) / (mpz_class(d) * one64);
     fraction = (fraction + c.offset) % (mpz_class(1) << 62);
     if (fraction < 0) fraction += mpz_class(1) << 62;
-    const Word128 got = LossAfterPass(shape, i, ToWord128(c.loss), LowUint64(fraction));
+    const int carry = PassCarry(shape, i, ToWord128(c.loss), LowUint64(fraction));
+    ASSERT_NE(carry, kNoCarry) << c.what;
+    const Word128 got = LossAfterPass(i, LowUint64(fraction), carry);
     const mpz_class want = sum * m / d;  // floor of e_{i+1} * 2^64
     EXPECT_LE(abs(FromWord128(got) - want), 16 * m + 1) << c.what;
   }

@@ -1,0 +1,116 @@
+#include "pi/checked/losses.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pi/checked/corrections.h"
+#include "pi/common/checks.h"
+
+namespace tarnovik::engine {
+namespace {
+
+// Passes [first, last) from each of their three possible starts: start s
+// is the loss that carry s - 1 of pass first - 1 leaves (the first block
+// has the one start e_0 = 0, as s = 1). Since a loss depends only on the
+// carry before it, the starts' runs are the same from the first pass at
+// which their carries agree, mostly within a few passes.
+struct BlockRun {
+  bool possible[3] = {false, false, false};
+  Word128 sum[3] = {0, 0, 0};  // the losses e_first .. e_{last-1}
+  int lastCarry[3] = {0, 0, 0};
+};
+
+BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std::int64_t first, std::int64_t last,
+                  bool fail) {
+  BlockRun run;
+  Word128 loss[3] = {0, 0, 0};
+  for (int s = 0; s < 3; ++s) {
+    run.possible[s] = first > 0 || s == 1;
+    if (first > 0) loss[s] = LossAfterPass(first - 1, fractions[first - 1], s - 1);
+  }
+  std::int64_t i = first;
+  bool merged = false;
+  while (i < last && !merged) {
+    int carry = kNoCarry;
+    merged = true;
+    for (int s = 0; s < 3; ++s) {
+      if (!run.possible[s]) continue;
+      run.sum[s] += loss[s];
+      const int c = PassCarry(shape, i, loss[s], fractions[i], fail);
+      if (c == kNoCarry) {
+        run.possible[s] = false;
+        continue;
+      }
+      run.lastCarry[s] = c;
+      loss[s] = LossAfterPass(i, fractions[i], c);
+      if (carry != kNoCarry && c != carry) merged = false;
+      carry = c;
+    }
+    ++i;
+    if (carry == kNoCarry) return run;  // no start is possible
+  }
+  if (!merged) return run;
+  // One run for the starts still possible, all with the same loss now.
+  int s0 = 0;
+  while (s0 < 3 && !run.possible[s0]) ++s0;
+  Word128 sum = 0, next = loss[s0];
+  int carry = run.lastCarry[s0];
+  for (; i < last; ++i) {
+    sum += next;
+    carry = PassCarry(shape, i, next, fractions[i], fail);
+    if (carry == kNoCarry) {
+      for (bool& p : run.possible) p = false;
+      return run;
+    }
+    next = LossAfterPass(i, fractions[i], carry);
+  }
+  for (int s = 0; s < 3; ++s) {
+    if (!run.possible[s]) continue;
+    run.sum[s] += sum;
+    run.lastCarry[s] = carry;
+  }
+  return run;
+}
+
+}  // namespace
+
+EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
+                          Workers& workers, bool fail, std::int64_t chunkPasses) {
+  EulerLosses out;
+  const std::int64_t j = scan.index;
+  const std::uint64_t* f = fractions.fractions.get();
+  const std::int64_t blocks = (j + chunkPasses - 1) / chunkPasses;
+  std::vector<BlockRun> runs(static_cast<std::size_t>(blocks));
+  workers.For(blocks, [&](std::int64_t b) {
+    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, b * chunkPasses, std::min(j, (b + 1) * chunkPasses), fail);
+  });
+  // Each block from the start the block before it ends with.
+  int start = 1, carry = 0;
+  for (const BlockRun& run : runs) {
+    Check(run.possible[start], "residue beyond its bound");
+    out.lossSum += run.sum[start];
+    carry = run.lastCarry[start];
+    start = carry + 1;
+  }
+  Word128 loss = j > 0 ? LossAfterPass(j - 1, f[j - 1], carry) : 0;  // e_J * 2^64, within 16 J units
+
+  // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-42.
+  const auto yJ = static_cast<SignedWord128>(fractions.lastTermTimes2To34);
+  const auto v = yJ - static_cast<SignedWord128>(loss >> (64 - kLastTermBits));
+  const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12, fail);
+  Check(tJ >= 0 && (static_cast<Word128>(tJ) >> kTailBits) == 0, "last term outside its range");
+
+  // The last passes exactly, their residues from the exact terms.
+  std::vector<Word128> terms;
+  out.tail = RunPassTail(shape, j, static_cast<Word128>(tJ), scan.startLimb, &terms);
+  for (std::int64_t i = j; i < out.tail.passes; ++i) {
+    out.lossSum += loss;
+    const Word128 t = terms[static_cast<std::size_t>(i - j)];
+    loss = NextLoss(shape, i, loss, static_cast<std::uint64_t>(t % shape.PassDivisor(i)));
+  }
+  out.lossSum += loss;
+  out.lastLoss = loss;
+  return out;
+}
+
+}  // namespace tarnovik::engine
