@@ -75,14 +75,14 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
 }  // namespace
 
 EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, bool fail, std::int64_t chunkPasses) {
+                          Workers& workers, bool fail, std::int64_t blockPasses) {
   EulerLosses out;
   const std::int64_t j = scan.index;
   const std::uint64_t* f = fractions.fractions.get();
-  const std::int64_t blocks = (j + chunkPasses - 1) / chunkPasses;
+  const std::int64_t blocks = (j + blockPasses - 1) / blockPasses;
   std::vector<BlockRun> runs(static_cast<std::size_t>(blocks));
   workers.For(blocks, [&](std::int64_t b) {
-    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, b * chunkPasses, std::min(j, (b + 1) * chunkPasses), fail);
+    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, b * blockPasses, std::min(j, (b + 1) * blockPasses), fail);
   });
   // Each block from the start the block before it ends with.
   int start = 1, carry = 0;

@@ -20,11 +20,11 @@ struct EulerLosses {
   PassTail tail;
 };
 
-// The passes before J run in blocks of chunkPasses, side by side: each
+// The passes before J run in blocks of blockPasses, side by side: each
 // block from every loss it can start with, which the carry of the pass
 // before it decides (corrections.h). The result does not depend on the
 // blocks. fail makes the checks fail (a test hook).
 EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, bool fail, std::int64_t chunkPasses);
+                          Workers& workers, bool fail, std::int64_t blockPasses);
 
 }  // namespace tarnovik::engine
