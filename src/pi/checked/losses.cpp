@@ -15,7 +15,7 @@ namespace {
 // carry before it, the starts' runs are the same from the first pass at
 // which their carries agree, mostly within a few passes.
 struct BlockRun {
-  bool possible[3] = {false, false, false};
+  bool possible[3] = {false, false, false};  // false once a check rules the start out
   Word128 sum[3] = {0, 0, 0};  // the losses e_first .. e_{last-1}
   int lastCarry[3] = {0, 0, 0};
 };
