@@ -120,7 +120,7 @@ TEST(LossesTest, BlocksGiveTheOneRunsLosses) {
       EXPECT_TRUE(got.lossSum == whole.lossSum && got.lastLoss == whole.lastLoss) << "top " << top << ", blocks of " << block;
       EXPECT_EQ(got.tail.passes, whole.tail.passes);
     }
-    EXPECT_THROW(RecoverLosses(shape, fractions, scan, workers, true, 7), CheckFailure);
+    EXPECT_THROW(workers.Run([&] { RecoverLosses(shape, fractions, scan, workers, true, 7); }), CheckFailure);
   }
 }
 
