@@ -93,7 +93,7 @@ inline int PassCarry(const SeriesShape& shape, std::int64_t i, Word128 loss, std
 inline Word128 LossAfterPass(std::int64_t i, std::uint64_t fraction, int carry) {
   const SignedWord128 next =
       (static_cast<SignedWord128>(fraction) + (static_cast<SignedWord128>(carry) << kFractionBits)) *
-      (4 * static_cast<SignedWord128>(SeriesShape::PassFactor(i)));
+      (static_cast<SignedWord128>(SeriesShape::PassFactor(i)) << (64 - kFractionBits));
   return next < 0 ? 0 : static_cast<Word128>(next);  // e_{i+1} >= 0: the cut only comes closer
 }
 
