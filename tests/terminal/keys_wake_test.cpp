@@ -7,7 +7,6 @@
 
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>

@@ -20,6 +20,17 @@ struct BlockRun {
   int lastCarry[3] = {0, 0, 0};
 };
 
+// One pass of one start: adds its loss to sum and moves it on; false when
+// a check rules the start out.
+inline bool Pass(const SeriesShape& shape, std::int64_t i, std::uint64_t fraction, bool fail, Word128& loss,
+                 Word128& sum, int& carry) {
+  sum += loss;
+  carry = PassCarry(shape, i, loss, fraction, fail);
+  if (carry == kNoCarry) return false;
+  loss = LossAfterPass(i, fraction, carry);
+  return true;
+}
+
 BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std::int64_t first, std::int64_t last,
                   bool fail) {
   BlockRun run;
@@ -28,46 +39,38 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
     run.possible[s] = first > 0 || s == 1;
     if (first > 0) loss[s] = LossAfterPass(first - 1, fractions[first - 1], s - 1);
   }
+  // The possible starts side by side until they agree on a carry.
   std::int64_t i = first;
-  bool merged = false;
-  while (i < last && !merged) {
+  int leader = -1;
+  while (i < last && leader < 0) {
     int carry = kNoCarry;
-    merged = true;
+    bool agree = true;
     for (int s = 0; s < 3; ++s) {
       if (!run.possible[s]) continue;
-      run.sum[s] += loss[s];
-      const int c = PassCarry(shape, i, loss[s], fractions[i], fail);
-      if (c == kNoCarry) {
-        run.possible[s] = false;
-        continue;
-      }
-      run.lastCarry[s] = c;
-      loss[s] = LossAfterPass(i, fractions[i], c);
-      if (carry != kNoCarry && c != carry) merged = false;
-      carry = c;
+      run.possible[s] = Pass(shape, i, fractions[i], fail, loss[s], run.sum[s], run.lastCarry[s]);
+      if (!run.possible[s]) continue;
+      if (carry != kNoCarry && run.lastCarry[s] != carry) agree = false;
+      carry = run.lastCarry[s];
     }
     ++i;
     if (carry == kNoCarry) return run;  // no start is possible
-  }
-  if (!merged) return run;
-  // One run for the starts still possible, all with the same loss now.
-  int s0 = 0;
-  while (s0 < 3 && !run.possible[s0]) ++s0;
-  Word128 sum = 0, next = loss[s0];
-  int carry = run.lastCarry[s0];
-  for (; i < last; ++i) {
-    sum += next;
-    carry = PassCarry(shape, i, next, fractions[i], fail);
-    if (carry == kNoCarry) {
-      for (bool& p : run.possible) p = false;
-      return run;
+    if (agree) {
+      leader = 0;
+      while (!run.possible[leader]) ++leader;
     }
-    next = LossAfterPass(i, fractions[i], carry);
+  }
+  if (leader < 0) return run;
+  // Then the first of them, the leader, alone; the others take what it adds.
+  const Word128 sumAtJoin = run.sum[leader];
+  for (; i < last; ++i) {
+    if (Pass(shape, i, fractions[i], fail, loss[leader], run.sum[leader], run.lastCarry[leader])) continue;
+    for (bool& p : run.possible) p = false;
+    return run;
   }
   for (int s = 0; s < 3; ++s) {
-    if (!run.possible[s]) continue;
-    run.sum[s] += sum;
-    run.lastCarry[s] = carry;
+    if (s == leader || !run.possible[s]) continue;
+    run.sum[s] += run.sum[leader] - sumAtJoin;
+    run.lastCarry[s] = run.lastCarry[leader];
   }
   return run;
 }

@@ -3,11 +3,11 @@
 #include <gmpxx.h>
 
 #include "pi/common/checks.h"
-#include "pi/common/gmp_memory.h"
 #include "pi/common/first_term.h"
+#include "pi/common/gmp_memory.h"
 #include "pi/common/integers.h"
-#include "pi/conversion/limbs.h"
 #include "pi/common/thresholds.h"
+#include "pi/conversion/limbs.h"
 #include "pi/exact/direct_phase.h"
 #include "pi/exact/euler_chain.h"
 #include "pi/exact/euler_tree.h"
