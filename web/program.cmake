@@ -1,6 +1,6 @@
 # The program for the page: tarnovik-threads.{js,wasm,worker.js} or
 # tarnovik-serial.{js,wasm}, each a factory (createTarnovikThreads,
-# createTarnovikSerial) that web/tarnovik.js calls with the page's callbacks.
+# createTarnovikSerial) that web/site/tarnovik.js calls with the page's callbacks.
 add_executable(tarnovik_page ${TARNOVIK_ROOT}/src/dialogue/browser_main.cpp)
 target_link_libraries(tarnovik_page PRIVATE tarnovik_dialogue tarnovik_page_console)
 

@@ -27,7 +27,7 @@ EM_ASYNC_JS(int, tarnovik_wait_keys, (int timeoutMs, char* buffer, int capacity)
 
 EM_JS(void, tarnovik_discard_keys, (), { Module.tarnovikDiscardKeys(); });
 
-// Resumes once the terminal has drawn what it was given (see web/tarnovik.js).
+// Resumes once the terminal has drawn what it was given (see web/site/tarnovik.js).
 EM_ASYNC_JS(void, tarnovik_let_page_show, (), { await Module.tarnovikLetPageShow(); });
 
 // Suspends the program and never resumes it.

@@ -1,6 +1,6 @@
 #pragma once
 // The page around the program, reached through the functions its script
-// hands to the module (Module.tarnovik*, see web/tarnovik.js). Whatever
+// hands to the module (Module.tarnovik*, see web/site/tarnovik.js). Whatever
 // touches the page's terminal runs on the page's own thread.
 
 #include <string_view>

@@ -8,7 +8,7 @@
 //   TARNOVIK_SITE          the site (build/web)
 //   TARNOVIK_NATIVE        the native program, whose listing the page's must equal
 //   TARNOVIK_NODE_MODULES  where puppeteer-core is installed
-//   TARNOVIK_SCREENSHOT    where the title screen's picture goes
+//   TARNOVIK_SCREENSHOTS   the folder the pictures of the page go to
 //   TARNOVIK_CHROMIUM      the browser (default: chromium on PATH)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -24,7 +24,8 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const site = resolve(root, process.env.TARNOVIK_SITE || 'build/web');
 const native = resolve(root, process.env.TARNOVIK_NATIVE || 'build/tarnovik');
 const nodeModules = resolve(root, process.env.TARNOVIK_NODE_MODULES || 'build/web-node/node_modules');
-const screenshot = process.env.TARNOVIK_SCREENSHOT ? resolve(root, process.env.TARNOVIK_SCREENSHOT) : null;
+const screenshots = process.env.TARNOVIK_SCREENSHOTS ? resolve(root, process.env.TARNOVIK_SCREENSHOTS) : null;
+const screenshot = screenshots ? join(screenshots, 'title-screen-browser.png') : null;
 const puppeteer = createRequire(join(nodeModules, 'index.js'))('puppeteer-core');
 
 // The PC's colours 10 and 4 are the terminal's palette entries 10 and 1.
