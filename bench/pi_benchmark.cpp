@@ -33,12 +33,12 @@
 #include <vector>
 
 #include "bench/stages.h"
-#include "pi/checked/engine.h"
-#include "pi/engine/evaluate.h"
-#include "pi/exact/engine.h"
-#include "pi/parallel/workers.h"
-#include "pi/series.h"
-#include "pi/sizing.h"
+#include "pi/engines/checked/engine.h"
+#include "pi/engines/front/evaluate.h"
+#include "pi/engines/exact/engine.h"
+#include "pi/engines/support/parallel/workers.h"
+#include "pi/definition/series.h"
+#include "pi/definition/sizing.h"
 
 extern char** environ;
 

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "pi/checked/chudnovsky.h"
-#include "pi/checked/corrections.h"
-#include "pi/checked/engine.h"
-#include "pi/checked/residue_tree.h"
-#include "pi/common/first_term.h"
-#include "pi/common/integers.h"
-#include "pi/common/series_shape.h"
-#include "pi/conversion/limbs.h"
-#include "pi/parallel/workers.h"
-#include "pi/passes/scan.h"
-#include "pi/sizing.h"
+#include "pi/engines/checked/chudnovsky.h"
+#include "pi/engines/checked/corrections.h"
+#include "pi/engines/checked/engine.h"
+#include "pi/engines/checked/residue_tree.h"
+#include "pi/engines/support/series/first_term.h"
+#include "pi/engines/support/integers/integers.h"
+#include "pi/engines/support/series/series_shape.h"
+#include "pi/engines/support/conversion/limbs.h"
+#include "pi/engines/support/parallel/workers.h"
+#include "pi/engines/support/passes/scan.h"
+#include "pi/definition/sizing.h"
 
 namespace tarnovik {
 namespace {

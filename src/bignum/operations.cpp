@@ -1,6 +1,6 @@
 #include "bignum/operations.h"
 
-#include "console/failure/report.h"
+#include "failure/report.h"
 
 namespace tarnovik {
 

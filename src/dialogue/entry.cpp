@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/failure/report.h"
-#include "console/report_on_console.h"
+#include "failure/report.h"
+#include "console/model/run/report.h"
 #include "dialogue/digit_count.h"
 #include "dialogue/line_editor.h"
 #include "dialogue/texts.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
+#include "console/model/console.h"
 
 namespace tarnovik {
 

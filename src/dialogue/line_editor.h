@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/key.h"
+#include "console/model/key.h"
 
 namespace tarnovik {
 

@@ -1,13 +1,13 @@
 #include "dialogue/main_sequence.h"
 
-#include "console/end_of_run.h"
+#include "console/model/run/end_of_run.h"
 #include "dialogue/entry.h"
 #include "dialogue/result.h"
 #include "dialogue/texts.h"
 #include "dialogue/time_stamp.h"
-#include "pi/series.h"
-#include "pi/sizing.h"
-#include "pi/state.h"
+#include "pi/definition/series.h"
+#include "pi/definition/sizing.h"
+#include "pi/definition/state.h"
 
 namespace tarnovik {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's whole course, once, straight through.
 
-#include "console/console.h"
+#include "console/model/console.h"
 
 namespace tarnovik {
 

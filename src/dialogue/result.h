@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bignum/limb_array.h"
-#include "console/console.h"
+#include "console/model/console.h"
 
 namespace tarnovik {
 

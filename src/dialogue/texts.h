@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "console/failure/site.h"  // kOverflowMessage, the entry's "Überlauf"
+#include "failure/site.h"  // kOverflowMessage, the entry's "Überlauf"
 
 namespace tarnovik {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "dialogue/digit_count.h"
-#include "console/cp437.h"
+#include "console/model/text/cp437.h"
 #include "support/console/keys.h"
 #include "support/dialogue/conversion_table.h"
-#include "run_fixture.h"
+#include "support/dialogue/run_fixture.h"
 
 namespace tarnovik {
 namespace {

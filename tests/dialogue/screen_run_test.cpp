@@ -5,9 +5,9 @@
 
 #include "dialogue/result.h"
 #include "support/console/keys.h"
-#include "pi/series.h"
-#include "pi/sizing.h"
-#include "run_fixture.h"
+#include "pi/definition/series.h"
+#include "pi/definition/sizing.h"
+#include "support/dialogue/run_fixture.h"
 
 namespace tarnovik {
 namespace {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "console/key.h"
+#include "console/model/key.h"
 #include "console/terminal/key_decoder.h"
-#include "console/utf8.h"
+#include "console/model/text/utf8.h"
 #include "fuzz/check.h"
 
 namespace {

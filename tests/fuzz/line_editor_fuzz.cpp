@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "console/key.h"
-#include "console/model_console.h"
-#include "console/screen_renderer.h"
-#include "console/standard_streams.h"
+#include "console/model/key.h"
+#include "console/model/model_console.h"
+#include "console/model/screen_renderer.h"
+#include "console/model/standard_streams.h"
 #include "console/terminal/key_decoder.h"
 #include "dialogue/entry.h"
 #include "dialogue/line_editor.h"

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/model/text/cp437.h"
 #include "support/console/run_scope.h"
 #include "support/console/memory_console.h"
 #include "console/terminal/key_decoder.h"
-#include "console/utf8.h"
+#include "console/model/text/utf8.h"
 #include "dialogue/main_sequence.h"
 #include "support/pty/job.h"
 #include "soak/escaped.h"

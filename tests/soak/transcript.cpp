@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/key.h"
+#include "console/model/key.h"
 #include "dialogue/digit_count.h"
 #include "dialogue/line_editor.h"
 #include "dialogue/texts.h"

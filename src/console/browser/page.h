@@ -8,7 +8,7 @@
 #include "console/browser/key_feed.h"
 #include "console/browser/key_queue.h"
 #include "console/browser/output_buffer.h"
-#include "console/console.h"
+#include "console/model/console.h"
 
 namespace tarnovik::page {
 

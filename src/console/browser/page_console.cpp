@@ -7,9 +7,9 @@
 #include "console/browser/page.h"
 #include "console/browser/page_keyboard.h"
 #include "console/browser/page_renderer.h"
-#include "console/end_of_run.h"
-#include "console/model_console.h"
-#include "console/standard_streams.h"
+#include "console/model/run/end_of_run.h"
+#include "console/model/model_console.h"
+#include "console/model/standard_streams.h"
 
 namespace tarnovik {
 namespace {
@@ -41,7 +41,6 @@ std::unique_ptr<Console> MakePageConsole() {
   feed = std::make_unique<page::AsyncKeyFeed>();
 #endif
   AtEndOfRun(&page::Ended);
-  SetRunExit(&page::Stop);
 
   auto renderer = std::make_unique<PageRenderer>(write, flushed);
   PageRenderer* bell = renderer.get();
@@ -52,5 +51,7 @@ std::unique_ptr<Console> MakePageConsole() {
   parts.clock = &page::LocalTime;
   return std::make_unique<ModelConsole>(std::move(parts));
 }
+
+void StopPage() { page::Stop(); }
 
 }  // namespace tarnovik

@@ -10,10 +10,14 @@
 
 #include <memory>
 
-#include "console/console.h"
+#include "console/model/console.h"
 
 namespace tarnovik {
 
 std::unique_ptr<Console> MakePageConsole();
+
+// The end of a run in the page: the page has no process to end, so the run
+// stops for good and the page stands as it is (the run's exit, RunScope).
+[[noreturn]] void StopPage();
 
 }  // namespace tarnovik

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "console/browser/key_feed.h"
-#include "console/key_source.h"
+#include "console/model/key_source.h"
 #include "console/terminal/timed_key_decoder.h"
 
 namespace tarnovik {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/screen_renderer.h"
+#include "console/model/screen_renderer.h"
 #include "console/terminal/paint_batch.h"
 
 namespace tarnovik {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/cp437.h"
+#include "console/model/text/cp437.h"
 #include "console/terminal/key_sequences.h"
 
 namespace tarnovik {

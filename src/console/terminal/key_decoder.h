@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/key.h"
+#include "console/model/key.h"
 
 namespace tarnovik {
 

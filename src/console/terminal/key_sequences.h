@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key.h"
+#include "console/model/key.h"
 
 namespace tarnovik {
 

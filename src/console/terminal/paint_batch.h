@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "console/screen.h"
+#include "console/model/screen.h"
 #include "console/terminal/screen_painter.h"
 
 namespace tarnovik {

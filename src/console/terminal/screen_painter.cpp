@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "console/model/text/cp437.h"
+#include "console/model/text/utf8.h"
 #include "console/terminal/escape_sequences.h"
 
 namespace tarnovik {

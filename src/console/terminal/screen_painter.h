@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "console/screen.h"
+#include "console/model/screen.h"
 
 namespace tarnovik {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
+#include "console/model/key.h"
 
 namespace tarnovik {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/key_source.h"
-#include "console/model_console.h"
-#include "console/standard_streams.h"
+#include "console/model/key_source.h"
+#include "console/model/model_console.h"
+#include "console/model/standard_streams.h"
 
 namespace tarnovik {
 

@@ -1,20 +1,19 @@
 #pragma once
-// Whole runs, or parts of them, driven in the test's own process: for the
-// scope, the console is the run's console (its failure handler installed
-// with it) and EndRun throws RunEnded instead of ending the process.
+// Whole runs, or parts of them, driven in the test's own process: the run's
+// scope as the programs have it, but EndRun throws RunEnded instead of
+// ending the process.
 
-#include "console/console.h"
+#include "console/model/run/scope.h"
 
 namespace tarnovik::testing {
 
 struct RunEnded {};
 
-class RunScope {
+[[noreturn]] inline void ThrowRunEnded() { throw RunEnded{}; }
+
+class RunScope : public tarnovik::RunScope {
  public:
-  explicit RunScope(Console& console);
-  ~RunScope();
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
+  explicit RunScope(Console& console) : tarnovik::RunScope(console, &ThrowRunEnded) {}
 };
 
 }  // namespace tarnovik::testing

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/screen.h"
+#include "console/model/screen.h"
 
 namespace tarnovik {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/end_of_run.h"
-#include "console/model_console.h"
-#include "console/system_console.h"
+#include "console/model/run/scope.h"
+#include "console/model/model_console.h"
+#include "console/tty/system_console.h"
 #include "support/console/memory_console.h"
 
 namespace tarnovik::testing {
@@ -79,7 +79,7 @@ void ExpectReport(const std::function<void()>& run, std::string_view utf8Report)
       {
         if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
         const std::unique_ptr<Console> console = StandardStreamsConsole();
-        InstallConsole(console.get());
+        const RunScope scope(*console);
         run();
         std::abort();  // never reached: the report ends the run
       },

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "pi/engine/evaluate.h"
-#include "pi/exact/engine.h"
+#include "pi/engines/front/evaluate.h"
+#include "pi/engines/exact/engine.h"
 #include "support/pi/step_by_step.h"
 #include "support/random_seed.h"
 

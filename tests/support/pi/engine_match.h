@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pi/common/series_shape.h"
-#include "pi/state.h"
+#include "pi/engines/support/series/series_shape.h"
+#include "pi/definition/state.h"
 
 namespace tarnovik::testing {
 

@@ -1,7 +1,7 @@
 #include "support/pi/step_by_step.h"
 
-#include "pi/series.h"
-#include "pi/sizing.h"
+#include "pi/definition/series.h"
+#include "pi/definition/sizing.h"
 
 namespace tarnovik::testing {
 

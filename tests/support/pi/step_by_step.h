@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pi/state.h"
+#include "pi/definition/state.h"
 
 namespace tarnovik::testing {
 

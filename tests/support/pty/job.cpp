@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/write_all.h"
+#include "console/tty/write_all.h"
 
 namespace tarnovik::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/write_all.h"
+#include "console/tty/write_all.h"
 
 namespace tarnovik::testing {
 namespace {

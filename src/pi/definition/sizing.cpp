@@ -1,0 +1,51 @@
+#include "pi/definition/sizing.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "failure/report.h"
+
+namespace tarnovik {
+namespace {
+
+// 0.477 as a single-precision number, 2000683 / 2^22, held exactly as a double.
+constexpr double kSizingFactor = 0.4769999980926513671875;
+static_assert(kSizingFactor == 2000683.0 / 4194304.0);
+
+}  // namespace
+
+SizingResult ComputeSizes(std::int32_t digits) {
+  // The quotient is never halfway between two integers, so the rounding mode
+  // of nearbyint makes no difference.
+  const double q = std::nearbyint(digits / kSizingFactor);
+  if (q < std::numeric_limits<std::int32_t>::min() || q > std::numeric_limits<std::int32_t>::max())
+    return {{}, FailureSite::SizingOverflow};
+
+  const std::int32_t top = digits / 4 + 4;
+  if (top < 2 || top > kMaxLimbs - 1) return {{}, FailureSite::SizingIndexRange};
+
+  std::int32_t terms = static_cast<std::int32_t>(q) / 3 + 1;
+  if (terms % 2 > 0) ++terms;
+  return {Sizes{static_cast<std::int16_t>(top), terms}, std::nullopt};
+}
+
+void SizeAndAllocate(PiState& state) {
+  const SizingResult result = ComputeSizes(state.Digits);
+  if (result.failure) ReportFailure(*result.failure);
+  state.TopLimb = result.sizes.TopLimb;
+  state.Terms = result.sizes.Terms;
+  try {
+    state.Sum = LimbArray(state.TopLimb);
+  } catch (const std::bad_alloc&) {
+    ReportFailure(FailureSite::AllocateSum);
+  }
+  try {
+    state.Term = LimbArray(state.TopLimb);
+  } catch (const std::bad_alloc&) {
+    ReportFailure(FailureSite::AllocateTerm);
+  }
+}
+
+}  // namespace tarnovik

@@ -1,0 +1,93 @@
+#include "pi/engines/checked/engine.h"
+
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "pi/engines/checked/chudnovsky.h"
+#include "pi/engines/checked/corrections.h"
+#include "pi/engines/checked/losses.h"
+#include "pi/engines/checked/residue_tree.h"
+#include "pi/engines/support/checks.h"
+#include "pi/engines/support/series/first_term.h"
+#include "pi/engines/support/integers/gmp_memory.h"
+#include "pi/engines/support/integers/integers.h"
+#include "pi/engines/support/tuning.h"
+#include "pi/engines/support/conversion/limbs.h"
+#include "pi/engines/support/parallel/workers.h"
+#include "pi/engines/support/passes/scan.h"
+
+namespace tarnovik::engine {
+
+SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const CheckedOptions& options) {
+  InstallBignumMemoryHandler();
+  Check(top >= 2, "top limb below 2");
+  const SeriesShape shape = SeriesShape::Of(top, terms);
+  Workers workers(options.threads);
+
+  const mpz_class n = PowerOfBase(top - 1);
+  const FirstTerm first = FirstTermOf(shape, n);
+  const mpz_class& firstTerm = first.value;
+
+  // pi (with rho) and the pass scan with the residue work are independent
+  // until the final sum. N pi/4 in units of 2^-64 is piHigh 2^64 + piLow,
+  // and Sum differs from piHigh by a small integer only, so the limbs of
+  // 4 piHigh are made beside the residue work and then corrected.
+  std::vector<std::int16_t> piLimbs;
+  std::uint64_t piLow = 0;
+  SignedWord128 rho = 0;
+  PassScan scan;
+  ResidueFractions fractions;
+  const bool big = top > kParallelCheckedTop;
+  workers.Run([&] {
+    workers.Invoke(
+        big,
+        [&] {
+          mpz_class piHigh = QuarterPiTimesPowerOfBase(top, workers);
+          piLow = LowUint64(piHigh);
+          mpz_fdiv_q_2exp(piHigh.get_mpz_t(), piHigh.get_mpz_t(), 64);
+          workers.Invoke(
+              big, [&] { piLimbs = LimbsOfFourTimes(piHigh, top, workers); },
+              [&] { rho = FixedRho(shape, workers); });
+        },
+        [&] {
+          // The tree starts from an estimate of where the tail begins while
+          // the scan, beside it, proves the pass count up to there.
+          const std::int64_t j = EstimateTailStart(shape, firstTerm);
+          workers.Invoke(
+              big, [&] { scan = PassScanner(shape).Scan(0, firstTerm, 2, j); },
+              [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, workers, options.residueLeafHook); });
+        });
+  });
+  // A comparison too close to call, or a tail start the estimate missed.
+  Check(scan.stop == PassScan::Stop::Tail, "pass count not proven");
+
+  // The losses in blocks side by side, for large counts only.
+  EulerLosses losses;
+  const std::int64_t lossBlock = big ? kLossBlockPasses : std::max<std::int64_t>(1, scan.index);
+  workers.Run([&] { losses = RecoverLosses(shape, fractions, scan, workers, options.failChecks, lossBlock); });
+  const PassTail& tail = losses.tail;
+
+  // E * 2^64; within 8 (K+1)(K+5) + (16 K + 2) + 200 + 200 + 2 units, which
+  // is below 8 (K+1)(K+7) + 400.
+  const Word128 yK = (static_cast<Word128>(tail.lastTerm) << 64) + losses.lastLoss;
+  const Word128 e = FixedRemainderShare(shape, first.remainder) + FixedTailBeyond(shape, tail.passes, yK) + losses.lossSum;
+
+  // V = N pi/4 - rho - sign E, in units of 2^-64; Sum is the integer it lies
+  // within the summed error bounds of. V = piHigh 2^64 + w, with w below
+  // 2^101 in size (rho below n, E below K^2, as each loss e_i is below 2i),
+  // so Sum = piHigh + delta, delta below 2^37 in size.
+  const auto signedE = static_cast<SignedWord128>(e);
+  const SignedWord128 w = static_cast<SignedWord128>(piLow) - rho + (shape.sign > 0 ? -signedE : signedE);
+  const auto tolerance = static_cast<SignedWord128>(2 + static_cast<std::uint64_t>(shape.directPasses) +
+                                                    8 * static_cast<std::uint64_t>(tail.passes + 1) *
+                                                        static_cast<std::uint64_t>(tail.passes + 7) +
+                                                    1024);
+  const SignedWord128 delta = RoundChecked(w, 64, tolerance, options.failChecks);
+  AddToLimbs(piLimbs, static_cast<std::int64_t>(4 * delta));
+  return OutcomeOf(std::move(piLimbs), shape, tail.passes, tail.lastTerm);
+}
+
+}  // namespace tarnovik::engine

@@ -1,0 +1,44 @@
+#include "pi/engines/front/evaluate.h"
+
+#include <exception>
+#include <new>
+#include <thread>
+
+#include "failure/report.h"
+#include "pi/engines/exact/engine.h"
+
+namespace tarnovik::engine {
+namespace {
+
+int ResolveThreads(int requested) {
+  if (requested > 0) return requested;
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : static_cast<int>(hardware);
+}
+
+}  // namespace
+
+Outcome Evaluate(std::int32_t top, std::int32_t terms, const Options& options) {
+  const int threads = ResolveThreads(options.threads);
+  try {
+    CheckedOptions checked;
+    checked.threads = threads;
+    checked.failChecks = options.failChecks;
+    checked.residueLeafHook = options.residueLeafHook;
+    try {
+      return {EvaluateChecked(top, terms, checked), false};
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception&) {
+      // A failed check or a broken invariant, on whatever thread: the exact
+      // engine, right by construction, answers instead.
+    }
+    ExactOptions exact;
+    exact.threads = threads;
+    return {EvaluateExact(top, terms, exact), true};
+  } catch (const std::bad_alloc&) {
+    ReportFailure(FailureSite::BignumMemory);
+  }
+}
+
+}  // namespace tarnovik::engine

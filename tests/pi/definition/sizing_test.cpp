@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "pi/definition/sizing.h"
+#include "support/failure/expect_report.h"
+#include "support/failure/failing_new.h"
+
+namespace tarnovik {
+namespace {
+
+struct SizingRow {
+  std::int32_t digits;
+  std::optional<FailureSite> failure;
+  std::int32_t topLimb = 0, terms = 0;  // when accepted
+};
+
+TEST(ComputeSizesTest, BoundsAndOrderOfFailures) {
+  const SizingRow rows[] = {
+      {-11, std::nullopt, 2, -6},
+      {-8, std::nullopt, 2, -4},
+      {-3, std::nullopt, 4, -1},  // a negative odd term count stays odd
+      {-2, std::nullopt, 4, 0},
+      {-1, std::nullopt, 4, 2},
+      {131051, std::nullopt, 32766, 91582},
+      {131055, std::nullopt, 32767, 91584},
+      {-12, FailureSite::SizingIndexRange},
+      {-20, FailureSite::SizingIndexRange},
+      {131056, FailureSite::SizingIndexRange},
+      {262128, FailureSite::SizingIndexRange},  // 16 bits would wrap this to a small array
+      {1024349695, FailureSite::SizingIndexRange},
+      {-1024349696, FailureSite::SizingIndexRange},
+      {1024349696, FailureSite::SizingOverflow},
+      {-1024349697, FailureSite::SizingOverflow},
+      {2147483647, FailureSite::SizingOverflow},
+      {-2147483647 - 1, FailureSite::SizingOverflow},
+  };
+  for (const SizingRow& row : rows) {
+    const SizingResult result = ComputeSizes(row.digits);
+    EXPECT_EQ(result.failure, row.failure) << "digits " << row.digits;
+    if (!row.failure) {
+      EXPECT_EQ(result.sizes.TopLimb, row.topLimb) << "digits " << row.digits;
+      EXPECT_EQ(result.sizes.Terms, row.terms) << "digits " << row.digits;
+    }
+  }
+}
+
+TEST(SizeAndAllocateTest, ArraysAreZeroFilled) {
+  PiState state;
+  state.Digits = 131055;
+  SizeAndAllocate(state);
+  ASSERT_EQ(state.Sum.Top(), 32767);
+  ASSERT_EQ(state.Term.Top(), 32767);
+  for (std::int32_t j = 0; j <= 32767; ++j) ASSERT_EQ(state.Sum[j] | state.Term[j], 0);
+}
+
+struct FailureRow {
+  const char* name;
+  std::int32_t digits;
+  int failingLargeAllocation;  // -1: none
+  const char* report;          // as UTF-8 on standard output
+};
+
+void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
+
+class SizingFailureDeathTest : public ::testing::TestWithParam<FailureRow> {};
+
+TEST_P(SizingFailureDeathTest, ReportsAndExitsWithZero) {
+  const FailureRow& row = GetParam();
+  testing::ExpectReport(
+      [&] {
+        PiState state;
+        state.Digits = row.digits;
+        testing::FailLargeNewAfter(row.failingLargeAllocation);
+        SizeAndAllocate(state);
+      },
+      row.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SizingFailureDeathTest,
+    ::testing::Values(
+        FailureRow{"Overflow", 1024349696, -1, "\r\n\xC3\x9C" "berlauf in Modul TARNOVIK an Adresse 1C3A:00F4\r\n"},
+        FailureRow{"IndexBelow", -20, -1,
+                   "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n"},
+        FailureRow{"IndexAbove", 131056, -1,
+                   "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n"},
+        FailureRow{"NoMemoryForSum", 20000, 0,
+                   "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0158\r\n"},
+        FailureRow{"NoMemoryForTerm", 20000, 1,
+                   "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0177\r\n"}),
+    [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarnovik
