@@ -139,31 +139,17 @@ std::string Pair(const Timing& t) { return Cell(t.wallMs) + " | " + Cell(t.cpuMs
 // outside: "engines" (the checked engine, the exact one if it gives up),
 // "checked", "exact" or "step" (the step-by-step evaluation).
 int EvaluateOnce(const char* which, std::int32_t digits, int threads) {
-  const Sizes sizes = ComputeSizes(digits).sizes;
+  PiState state = SizeAndAllocate(digits);
   if (std::strcmp(which, "step") == 0) {
-    PiState state;
-    state.Digits = digits;
-    SizeAndAllocate(state);
     EvaluateSeriesStepByStep(state);
-    return state.Sum[1] == 3 ? 0 : 1;
-  }
-  engine::SeriesOutcome outcome;
-  if (std::strcmp(which, "exact") == 0) {
-    engine::ExactOptions options;
-    options.threads = threads;
-    outcome = engine::EvaluateExact(sizes.TopLimb, sizes.Terms, options);
+  } else if (std::strcmp(which, "exact") == 0) {
+    engine::exact::EvaluateExact(state.Terms, state.Sum, threads);
   } else if (std::strcmp(which, "checked") == 0) {
-    engine::CheckedOptions options;
-    options.threads = threads;
-    outcome = engine::EvaluateChecked(sizes.TopLimb, sizes.Terms, options);
-  } else {
-    engine::Options options;
-    options.threads = threads;
-    const engine::Outcome front = engine::Evaluate(sizes.TopLimb, sizes.Terms, options);
-    if (front.exactFallback) return 2;
-    outcome = front.series;
+    engine::checked::EvaluateChecked(state.Terms, state.Sum, threads);
+  } else if (engine::Evaluate(state.Terms, state.Sum, threads).exactFallback) {
+    return 2;
   }
-  return outcome.limbs.front() == 3 ? 0 : 1;
+  return state.Sum[1] == 3 ? 0 : 1;
 }
 
 Process Self(const std::string& which, std::int32_t digits, unsigned threads) {

@@ -40,25 +40,22 @@ void PrintStages(std::int32_t digits, int rounds) {
 
   // What each stage takes from the ones before, made once.
   const mpz_class firstTerm = engine::FirstTermOf(shape, engine::PowerOfBase(sizes.TopLimb - 1)).value;
-  mpz_class piHigh = engine::QuarterPiTimesPowerOfBase(sizes.TopLimb, workers);
+  mpz_class piHigh = engine::checked::QuarterPiTimesPowerOfBase(sizes.TopLimb, workers);
+  LimbArray limbs(sizes.TopLimb);
   mpz_fdiv_q_2exp(piHigh.get_mpz_t(), piHigh.get_mpz_t(), 64);
   const std::int64_t j = engine::EstimateTailStart(shape, firstTerm);
 
   std::vector<Stage> stages = {
       {"N and the first term", [&] { engine::FirstTermOf(shape, engine::PowerOfBase(sizes.TopLimb - 1)); }},
-      {"pi by the Chudnovsky series", [&] { engine::QuarterPiTimesPowerOfBase(sizes.TopLimb, workers); }},
-      {"the conversion into base 10000", [&] { engine::LimbsOfFourTimes(piHigh, sizes.TopLimb, workers); }},
-      {"the direct phase's residues (rho)", [&] { engine::FixedRho(shape, workers); }},
+      {"pi by the Chudnovsky series", [&] { engine::checked::QuarterPiTimesPowerOfBase(sizes.TopLimb, workers); }},
+      {"the conversion into base 10000", [&] { engine::LimbsOfFourTimes(piHigh, limbs, workers); }},
+      {"the direct phase's residues (rho)", [&] { engine::checked::FixedRho(shape, workers); }},
       {"the pass scan", [&] {
          engine::EstimateTailStart(shape, firstTerm);
          engine::PassScanner(shape).Scan(0, firstTerm, 2, j);
        }},
-      {"the Euler residues' remainder tree", [&] { engine::ComputeResidueFractions(shape, firstTerm, j, workers); }},
-      {"the whole checked engine", [&] {
-         engine::CheckedOptions options;
-         options.threads = 1;
-         engine::EvaluateChecked(sizes.TopLimb, sizes.Terms, options);
-       }},
+      {"the Euler residues' remainder tree", [&] { engine::checked::ComputeResidueFractions(shape, firstTerm, j, workers); }},
+      {"the whole checked engine", [&] { engine::checked::EvaluateChecked(sizes.Terms, limbs, 1); }},
   };
   for (int round = 0; round < rounds; ++round) {
     for (Stage& stage : stages) {

@@ -17,9 +17,10 @@ class LimbArray {
  public:
   LimbArray() = default;
   // Limbs 0 to top, all 0. Throws std::bad_alloc when memory cannot be had.
-  explicit LimbArray(std::int32_t top) : limbs_(static_cast<std::size_t>(top) + 1, 0) {}
+  explicit LimbArray(std::int16_t top) : limbs_(static_cast<std::size_t>(top) + 1, 0) {}
 
-  std::int32_t Top() const { return static_cast<std::int32_t>(limbs_.size()) - 1; }
+  // The highest limb index, at most 32767: TopLimb's own type.
+  std::int16_t Top() const { return static_cast<std::int16_t>(limbs_.size() - 1); }
   Limb& operator[](std::int32_t j) { return limbs_[static_cast<std::size_t>(j)]; }
   Limb operator[](std::int32_t j) const { return limbs_[static_cast<std::size_t>(j)]; }
   const std::vector<Limb>& Limbs() const { return limbs_; }

@@ -111,17 +111,14 @@ std::string EditLine(Console& console, EntryKeys& keys) {
   }
 }
 
-void AskDigitCount(Console& console, std::int32_t& Digits) {
+std::int32_t AskDigitCount(Console& console) {
   EntryKeys keys(console);
   for (;;) {
     console.Print(std::string(PromptText) + "? ", false);
     const std::string line = EditLine(console, keys);
     console.Print({}, true);
     const DigitCountParse parse = ParseDigitCount(line);
-    if (parse.outcome == DigitCountParse::Outcome::Value) {
-      Digits = parse.value;
-      return;
-    }
+    if (parse.outcome == DigitCountParse::Outcome::Value) return parse.value;
     console.Print({}, true);
     if (parse.outcome == DigitCountParse::Outcome::ValueFailure) console.Print(parse.message, true);
     console.Print(kCorrectTheEntry, true);

@@ -28,8 +28,8 @@ class EntryKeys {
 // Ctrl+C or Ctrl+Break ends the run through the interruption report.
 std::string EditLine(Console& console, EntryKeys& keys);
 
-// Prompts, reads and converts lines until one is accepted; its value goes
-// to Digits.
-void AskDigitCount(Console& console, std::int32_t& Digits);
+// Prompts, reads and converts lines until one is accepted, and gives its
+// value: the digit count.
+std::int32_t AskDigitCount(Console& console);
 
 }  // namespace tarnovik

@@ -50,12 +50,11 @@ void WaitForKey(Console& console) {
 }  // namespace
 
 void RunMainSequence(Console& console) {
-  PiState state;
   ShowTitleScreen(console);
   WaitForKey(console);
   console.Clear();
-  AskDigitCount(console, state.Digits);
-  SizeAndAllocate(state);
+  const std::int32_t Digits = AskDigitCount(console);
+  PiState state = SizeAndAllocate(Digits);
   console.Print(TimeStamp(console), true);
   console.Flush();  // the start time stamp shows while the evaluation runs
   EvaluateSeries(state);

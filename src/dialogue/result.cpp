@@ -7,7 +7,7 @@
 
 namespace tarnovik {
 
-std::string FormatGroup(const std::int16_t& value) {
+std::string FormatGroup(std::int16_t value) {
   // The number as BASIC writes it: a sign place (blank or "-"), then the
   // digits; its last characters behind a prefix of blank and zeros.
   const std::string number = (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
@@ -25,7 +25,7 @@ std::string FormatGroup(const std::int16_t& value) {
   return std::string(prefix) + number.substr(number.size() - kept);
 }
 
-void PrintResult(Console& console, const LimbArray& Sum, const std::int16_t& TopLimb) {
+void PrintResult(Console& console, const LimbArray& Sum, std::int16_t TopLimb) {
   console.Print({}, true);
   console.Print(ResultHead, true);
   const std::int32_t lastListed = std::min<std::int32_t>(TopLimb - 2, Sum.Top());

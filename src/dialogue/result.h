@@ -11,10 +11,10 @@
 namespace tarnovik {
 
 // A blank and the value's last digits, zero-padded: " 0512" for 512.
-std::string FormatGroup(const std::int16_t& value);
+std::string FormatGroup(std::int16_t value);
 
 // Lists limbs 2 to TopLimb - 2 of Sum (never beyond its last limb), then the
 // end time stamp.
-void PrintResult(Console& console, const LimbArray& Sum, const std::int16_t& TopLimb);
+void PrintResult(Console& console, const LimbArray& Sum, std::int16_t TopLimb);
 
 }  // namespace tarnovik

@@ -107,9 +107,7 @@ class RedirectedEntry : public EntryTest {
   }
   std::int32_t Ask(const std::string& input) {
     console.streams().stdinBytes = input;
-    std::int32_t digits = -12345;
-    AskDigitCount(console, digits);
-    return digits;
+    return AskDigitCount(console);
   }
 };
 
@@ -135,16 +133,14 @@ TEST_F(RedirectedEntry, EditingBytesActAsTheirKeys) {
 
 TEST_F(RedirectedEntry, EndOfInputInsideTheLineEndsTheRunWithItsReport) {
   console.streams().stdinBytes = "12";
-  std::int32_t digits = 0;
-  EXPECT_THROW(AskDigitCount(console, digits), testing::RunEnded);
+  EXPECT_THROW(AskDigitCount(console), testing::RunEnded);
   EXPECT_EQ(console.streams().stdoutBytes,
             "how many digits? \r\nEingabe nach Dateiende in Modul TARNOVIK an Adresse 1A05:02D1\r\n");
 }
 
 TEST_F(RedirectedEntry, CtrlCByteInterruptsWithoutAKeyWait) {
   console.streams().stdinBytes = "12\x03" "99\r";
-  std::int32_t digits = 0;
-  EXPECT_THROW(AskDigitCount(console, digits), testing::RunEnded);
+  EXPECT_THROW(AskDigitCount(console), testing::RunEnded);
   EXPECT_EQ(console.streams().stdoutBytes, "how many digits? *Unterbrochen*");
 }
 

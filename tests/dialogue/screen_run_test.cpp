@@ -114,9 +114,7 @@ TEST_F(ScreenRun, EntryShowsTheCursorByModeAndHidesItAtTheKeyWaits) {
 // The rows a listing of `digits` digits leaves, from the prompt to the end
 // time stamp, with the groups as the evaluation gives them.
 std::vector<std::string> ListingRows(std::int32_t digits) {
-  PiState state;
-  state.Digits = digits;
-  SizeAndAllocate(state);
+  PiState state = SizeAndAllocate(digits);
   EvaluateSeries(state);
   std::vector<std::string> rows = {kPrompt + std::to_string(digits), "10:00:00", "", "pi=3."};
   std::string line;

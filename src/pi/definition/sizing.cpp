@@ -16,14 +16,14 @@ static_assert(kSizingFactor == 2000683.0 / 4194304.0);
 
 }  // namespace
 
-SizingResult ComputeSizes(std::int32_t digits) {
+SizingResult ComputeSizes(std::int32_t Digits) {
   // The quotient is never halfway between two integers, so the rounding mode
   // of nearbyint makes no difference.
-  const double q = std::nearbyint(digits / kSizingFactor);
+  const double q = std::nearbyint(Digits / kSizingFactor);
   if (q < std::numeric_limits<std::int32_t>::min() || q > std::numeric_limits<std::int32_t>::max())
     return {{}, FailureSite::SizingOverflow};
 
-  const std::int32_t top = digits / 4 + 4;
+  const std::int32_t top = Digits / 4 + 4;
   if (top < 2 || top > kMaxLimbs - 1) return {{}, FailureSite::SizingIndexRange};
 
   std::int32_t terms = static_cast<std::int32_t>(q) / 3 + 1;
@@ -31,9 +31,10 @@ SizingResult ComputeSizes(std::int32_t digits) {
   return {Sizes{static_cast<std::int16_t>(top), terms}, std::nullopt};
 }
 
-void SizeAndAllocate(PiState& state) {
-  const SizingResult result = ComputeSizes(state.Digits);
+PiState SizeAndAllocate(std::int32_t Digits) {
+  const SizingResult result = ComputeSizes(Digits);
   if (result.failure) ReportFailure(*result.failure);
+  PiState state;
   state.TopLimb = result.sizes.TopLimb;
   state.Terms = result.sizes.Terms;
   try {
@@ -46,6 +47,7 @@ void SizeAndAllocate(PiState& state) {
   } catch (const std::bad_alloc&) {
     ReportFailure(FailureSite::AllocateTerm);
   }
+  return state;
 }
 
 }  // namespace tarnovik

@@ -9,8 +9,8 @@
 namespace tarnovik {
 
 struct Sizes {
-  std::int16_t TopLimb;
-  std::int32_t Terms;
+  std::int16_t TopLimb = 0;
+  std::int32_t Terms = 0;
 };
 
 // TopLimb and Terms for a digit count, or the failure that refuses the count:
@@ -20,11 +20,11 @@ struct SizingResult {
   Sizes sizes{};
   std::optional<FailureSite> failure;
 };
-SizingResult ComputeSizes(std::int32_t digits);
+SizingResult ComputeSizes(std::int32_t Digits);
 
-// Sets TopLimb and Terms from Digits and allocates Sum, then Term, all limbs
-// 0. A count that cannot be served, or memory that cannot be had, ends the
-// run through ReportFailure.
-void SizeAndAllocate(PiState& state);
+// TopLimb and Terms from Digits, and Sum, then Term, allocated with all
+// limbs 0. A count that cannot be served, or memory that cannot be had,
+// ends the run through ReportFailure.
+PiState SizeAndAllocate(std::int32_t Digits);
 
 }  // namespace tarnovik

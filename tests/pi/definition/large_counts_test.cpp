@@ -17,7 +17,7 @@ class SizesTableTest : public ::testing::TestWithParam<SizesRow> {};
 
 TEST_P(SizesTableTest, SizesPassesAndLastDivisor) {
   const SizesRow& row = GetParam();
-  const PiState state = testing::EvaluateStepByStep(row.digits);
+  const testing::StepByStepState state = testing::EvaluateStepByStep(row.digits);
   EXPECT_EQ(state.TopLimb, row.topLimb);
   EXPECT_EQ(state.Terms, row.terms);
   EXPECT_EQ(state.Step - 1, row.passes);

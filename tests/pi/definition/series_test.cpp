@@ -28,7 +28,7 @@ TEST(SmallCountsTest, SumLimbs) {
   };
   for (const SmallCountRow& row : rows) {
     for (std::int32_t digits : row.digits) {
-      const PiState state = EvaluateStepByStep(digits);
+      const testing::StepByStepState state = EvaluateStepByStep(digits);
       EXPECT_EQ(SumLimbs(state), row.limbs) << "digits " << digits;
       EXPECT_EQ(state.Step - 1, row.passes) << "digits " << digits;
     }
@@ -38,7 +38,7 @@ TEST(SmallCountsTest, SumLimbs) {
 // The truncations all err downward; the result is what the steps give, not pi.
 TEST(ShortfallTest, LastListedGroupsFallShortOfPi) {
   for (std::int32_t digits : {596, 597, 598, 599}) {
-    const PiState state = EvaluateStepByStep(digits);
+    const testing::StepByStepState state = EvaluateStepByStep(digits);
     ASSERT_EQ(state.TopLimb, 153);
     EXPECT_EQ(state.Sum[151], 5131) << digits;  // pi has 5132 here
     if (digits <= 597) {  // 598 and 599 sum two more terms directly

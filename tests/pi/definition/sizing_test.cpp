@@ -50,9 +50,7 @@ TEST(ComputeSizesTest, BoundsAndOrderOfFailures) {
 }
 
 TEST(SizeAndAllocateTest, ArraysAreZeroFilled) {
-  PiState state;
-  state.Digits = 131055;
-  SizeAndAllocate(state);
+  const PiState state = SizeAndAllocate(131055);
   ASSERT_EQ(state.Sum.Top(), 32767);
   ASSERT_EQ(state.Term.Top(), 32767);
   for (std::int32_t j = 0; j <= 32767; ++j) ASSERT_EQ(state.Sum[j] | state.Term[j], 0);
@@ -73,10 +71,8 @@ TEST_P(SizingFailureDeathTest, ReportsAndExitsWithZero) {
   const FailureRow& row = GetParam();
   testing::ExpectReport(
       [&] {
-        PiState state;
-        state.Digits = row.digits;
         testing::FailLargeNewAfter(row.failingLargeAllocation);
-        SizeAndAllocate(state);
+        SizeAndAllocate(row.digits);
       },
       row.report);
 }

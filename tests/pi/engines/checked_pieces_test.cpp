@@ -20,7 +20,7 @@
 #include "support/pi/engine_match.h"
 #include "support/pi/step_by_step.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 namespace {
 
 mpz_class FirstTerm(const SeriesShape& shape) {
@@ -113,14 +113,17 @@ TEST(LossesTest, BlocksGiveTheOneRunsLosses) {
     ASSERT_EQ(scan.stop, PassScan::Stop::Tail);
     Workers workers(4);
     const ResidueFractions fractions = ComputeResidueFractions(shape, t0, scan.index, workers);
-    const EulerLosses whole = RecoverLosses(shape, fractions, scan, workers, false, scan.index);
+    const EulerLosses whole = RecoverLosses(shape, fractions, scan, workers, scan.index);
     for (std::int64_t block : {1, 2, 3, 7, 64, 1000}) {
       EulerLosses got;
-      workers.Run([&] { got = RecoverLosses(shape, fractions, scan, workers, false, block); });
+      workers.Run([&] { got = RecoverLosses(shape, fractions, scan, workers, block); });
       EXPECT_TRUE(got.lossSum == whole.lossSum && got.lastLoss == whole.lastLoss) << "top " << top << ", blocks of " << block;
       EXPECT_EQ(got.tail.passes, whole.tail.passes);
     }
-    EXPECT_THROW(workers.Run([&] { RecoverLosses(shape, fractions, scan, workers, true, 7); }), CheckFailure);
+    Probe failing;
+    failing.failRoundingChecks = true;
+    const testing::ScopedProbe probe(failing);
+    EXPECT_THROW(workers.Run([&] { RecoverLosses(shape, fractions, scan, workers, 7); }), CheckFailure);
   }
 }
 
@@ -300,9 +303,7 @@ TEST(CheckedEngineTest, AnswersByItself) {
   for (std::int32_t digits : {5889, 5890, 20000, 40000, 51227, 76825, 100003, 131051, 131055}) counts.push_back(digits);
   for (std::int32_t digits : counts) {
     const Sizes sizes = ComputeSizes(digits).sizes;
-    CheckedOptions options;
-    options.threads = digits % 2 == 0 ? 1 : 4;
-    EXPECT_NO_THROW(EvaluateChecked(sizes.TopLimb, sizes.Terms, options)) << digits;
+    EXPECT_NO_THROW(testing::RunChecked(sizes.TopLimb, sizes.Terms, digits % 2 == 0 ? 1 : 4)) << digits;
   }
 }
 
@@ -310,23 +311,20 @@ TEST(CheckedEngineTest, AnswersByItself) {
 // are made to fail, the exact engine answers, with the same limbs.
 TEST(FallbackTest, FailedChecksHandTheCountToTheExactEngine) {
   for (std::int32_t digits : {-11, -3, 0, 10, 599, 2500, 12000}) {
-    const PiState want = testing::EvaluateStepByStep(digits);
-    Options normal;
-    const Outcome fast = Evaluate(want.TopLimb, want.Terms, normal);
+    const testing::StepByStepState want = testing::EvaluateStepByStep(digits);
+    const testing::EngineResult fast = testing::RunEngines(want.TopLimb, want.Terms);
     EXPECT_FALSE(fast.exactFallback) << digits;
-    testing::ExpectSameOutcome(fast.series, want, "digits " + std::to_string(digits));
+    testing::ExpectSameOutcome(fast, want, "digits " + std::to_string(digits));
 
-    Options failing;
-    failing.failChecks = true;
-    CheckedOptions checked;
-    checked.threads = 2;
-    checked.failChecks = true;
-    EXPECT_THROW(EvaluateChecked(want.TopLimb, want.Terms, checked), CheckFailure) << digits;
-    const Outcome fallback = Evaluate(want.TopLimb, want.Terms, failing);
+    Probe failing;
+    failing.failRoundingChecks = true;
+    const testing::ScopedProbe probe(failing);
+    EXPECT_THROW(testing::RunChecked(want.TopLimb, want.Terms, 2), CheckFailure) << digits;
+    const testing::EngineResult fallback = testing::RunEngines(want.TopLimb, want.Terms);
     EXPECT_TRUE(fallback.exactFallback) << digits;
-    testing::ExpectSameOutcome(fallback.series, want, "digits " + std::to_string(digits) + ", fallback");
+    testing::ExpectSameOutcome(fallback, want, "digits " + std::to_string(digits) + ", fallback");
   }
 }
 
 }  // namespace
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

@@ -10,6 +10,7 @@
 #include "pi/definition/sizing.h"
 #include "support/pi/engine_match.h"
 #include "support/pi/sizes_table.h"
+#include "support/pi/step_by_step.h"
 
 namespace tarnovik {
 namespace {
@@ -42,33 +43,25 @@ INSTANTIATE_TEST_SUITE_P(Table, EdgeCountTest,
 
 TEST(SizesTableTest, PassesAndLastDivisor) {
   for (const testing::SizesRow& row : testing::kSizesTable) {
-    PiState state;
-    state.Digits = row.digits;
-    SizeAndAllocate(state);
-    const engine::Outcome fast = engine::Evaluate(state.TopLimb, state.Terms);
-    EXPECT_EQ(fast.series.passes, row.passes) << row.digits;
-    EXPECT_EQ(fast.series.lastDivisor, row.lastDivisor) << row.digits;
+    PiState state = SizeAndAllocate(row.digits);
+    EXPECT_EQ(state.TopLimb, row.topLimb) << row.digits;
+    EXPECT_EQ(state.Terms, row.terms) << row.digits;
+    const engine::Outcome fast = engine::Evaluate(state.Terms, state.Sum);
+    EXPECT_EQ(fast.loop.passes, row.passes) << row.digits;
+    EXPECT_EQ(fast.loop.lastDivisor, row.lastDivisor) << row.digits;
   }
 }
 
-// EvaluateSeries, as the main sequence calls it, leaves the whole state as the
-// step-by-step evaluation does.
-TEST(EvaluateSeriesTest, LeavesTheStepByStepState) {
+// EvaluateSeries, as the main sequence calls it, leaves Sum as the
+// step-by-step evaluation does, limb 0 included, and Term as it found it.
+TEST(EvaluateSeriesTest, LeavesTheStepByStepSum) {
   for (std::int32_t digits : {-11, -8, -7, -2, 0, 3, 10, 599, 2000}) {
-    PiState fast;
-    fast.Digits = digits;
-    SizeAndAllocate(fast);
+    PiState fast = SizeAndAllocate(digits);
     EvaluateSeries(fast);
-    PiState slow;
-    slow.Digits = digits;
-    SizeAndAllocate(slow);
-    EvaluateSeriesStepByStep(slow);
+    const testing::StepByStepState slow = testing::EvaluateStepByStep(digits);
     EXPECT_EQ(fast.Sum.Limbs(), slow.Sum.Limbs()) << digits;
-    EXPECT_EQ(fast.Term.Limbs(), slow.Term.Limbs()) << digits;
-    EXPECT_EQ(fast.Divisor, slow.Divisor) << digits;
-    EXPECT_EQ(fast.Sign, slow.Sign) << digits;
-    EXPECT_EQ(fast.Step, slow.Step) << digits;
-    EXPECT_EQ(fast.StartLimb, slow.StartLimb) << digits;
+    EXPECT_EQ(fast.Term.Limbs(), LimbArray(fast.TopLimb).Limbs()) << digits;
+    EXPECT_EQ(slow.StartLimb, slow.TopLimb) << digits;
   }
 }
 

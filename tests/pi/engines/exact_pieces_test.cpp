@@ -23,6 +23,7 @@
 #include "pi/engines/support/passes/scan.h"
 #include "pi/definition/sizing.h"
 #include "support/pi/engine_match.h"
+#include "support/pi/passes_directly.h"
 #include "support/pi/step_by_step.h"
 #include "support/random_seed.h"
 
@@ -30,8 +31,10 @@
 // null, as it does without it, for the out-of-memory test below.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 namespace {
+
+using testing::RunChainDirectly;
 
 mpz_class RandomBits(std::mt19937_64& random, std::size_t bits) {
   mpz_class x;
@@ -157,16 +160,23 @@ TEST(ResidueTest, FixedQuotientsModuloSmallDivisors) {
         << d << " " << r;
 }
 
+// Limbs 1 to top of 4 * sum, as LimbsOfFourTimes leaves them.
+std::vector<std::int16_t> FourTimes(const mpz_class& sum, std::int32_t top, Workers& workers) {
+  LimbArray limbs(static_cast<std::int16_t>(top));
+  LimbsOfFourTimes(sum, limbs, workers);
+  return testing::SumLimbs(limbs);
+}
+
 TEST(LimbsTest, FourTimesSumModuloTheTop) {
   Workers workers(1);
   // 4 * 2500.0001 = 10000.0004: the carry out of limb 1 is dropped.
   mpz_class sum(25000001);
-  EXPECT_EQ(LimbsOfFourTimes(sum, 2, workers), (std::vector<std::int16_t>{0, 4}));
+  EXPECT_EQ(FourTimes(sum, 2, workers), (std::vector<std::int16_t>{0, 4}));
   mpz_class small(7);
-  EXPECT_EQ(LimbsOfFourTimes(small, 3, workers), (std::vector<std::int16_t>{0, 0, 28}));
+  EXPECT_EQ(FourTimes(small, 3, workers), (std::vector<std::int16_t>{0, 0, 28}));
   mpz_class big;
   mpz_set_str(big.get_mpz_t(), "78539816339744830961", 10);
-  EXPECT_EQ(LimbsOfFourTimes(big, 6, workers), (std::vector<std::int16_t>{3, 1415, 9265, 3589, 7932, 3844}));
+  EXPECT_EQ(FourTimes(big, 6, workers), (std::vector<std::int16_t>{3, 1415, 9265, 3589, 7932, 3844}));
 }
 
 // A small addend's carries and borrows run through 9999 and 0000 limbs and
@@ -189,9 +199,10 @@ TEST(LimbsTest, AddingASmallNumberCarriesModuloTheTop) {
       {{7, 7}, 0, {7, 7}},
   };
   for (const Case& c : cases) {
-    std::vector<std::int16_t> limbs = c.limbs;
+    LimbArray limbs(static_cast<std::int16_t>(c.limbs.size()));
+    for (std::size_t j = 0; j < c.limbs.size(); ++j) limbs[static_cast<std::int32_t>(j + 1)] = c.limbs[j];
     AddToLimbs(limbs, c.addend);
-    EXPECT_EQ(limbs, c.want) << "addend " << c.addend;
+    EXPECT_EQ(testing::SumLimbs(limbs), c.want) << "addend " << c.addend;
   }
 }
 
@@ -216,7 +227,7 @@ TEST(LimbsTest, ConversionByHalvesEqualsOneConversion) {
       for (std::size_t j = 0; j < want.size(); ++j) want[j] = static_cast<std::int16_t>(std::stoi(digits.substr(4 * j, 4)));
       for (int threads : {1, 4}) {
         Workers workers(threads);
-        EXPECT_EQ(LimbsOfFourTimes(sum, top, workers), want) << top << " limbs, " << threads << " threads";
+        EXPECT_EQ(FourTimes(sum, top, workers), want) << top << " limbs, " << threads << " threads";
       }
     }
   }
@@ -229,16 +240,17 @@ TEST(PassCountTest, WideMarginForcesExactComparisons) {
   std::mt19937 random(11);
   for (int i = 0; i < 40; ++i) {
     const std::int32_t digits = std::uniform_int_distribution<std::int32_t>(0, 6000)(random);
-    const PiState want = testing::EvaluateStepByStep(digits);
-    ExactOptions wide;
+    const testing::StepByStepState want = testing::EvaluateStepByStep(digits);
+    Probe wide;
     wide.scanMargin = 0.3;
+    const testing::ScopedProbe probe(wide);
     if (digits >= 100) {
       const SeriesShape shape = SeriesShape::Of(want.TopLimb, want.Terms);
       mpz_class x = PowerOfBase(want.TopLimb - 1);
       mpz_fdiv_q_ui(x.get_mpz_t(), x.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
       ASSERT_EQ(PassScanner(shape, wide.scanMargin).Scan(0, x, 2).stop, PassScan::Stop::Undecided) << digits;
     }
-    testing::ExpectSameOutcome(EvaluateExact(want.TopLimb, want.Terms, wide), want,
+    testing::ExpectSameOutcome(testing::RunExact(want.TopLimb, want.Terms), want,
                       "digits " + std::to_string(digits) + ", margin 0.3");
   }
 }
@@ -252,15 +264,10 @@ TEST(PassCountTest, RefusesMarginsBelowTheProvenError) {
 // The counts among 0 to 20000 whose scan comes closest to a power of the base
 // all pass, and the closest gap stays far above the proven error.
 TEST(PassCountTest, ClosestComparisonsAmongManyCounts) {
-  std::vector<std::pair<ScanReal, std::int32_t>> gaps;
+  std::vector<std::pair<double, std::int32_t>> gaps;
   for (std::int32_t digits = 40; digits <= 20000; digits += 7) {
     const SizingResult sizes = ComputeSizes(digits);
-    const SeriesShape shape = SeriesShape::Of(sizes.sizes.TopLimb, sizes.sizes.Terms);
-    const PassScanner scanner(shape);
-    mpz_class x = PowerOfBase(shape.top - 1);
-    mpz_fdiv_q_ui(x.get_mpz_t(), x.get_mpz_t(), 2 * static_cast<unsigned long>(shape.eulerDivisor));
-    scanner.Scan(0, x, 2);
-    gaps.emplace_back(scanner.ClosestGap(), digits);
+    gaps.emplace_back(testing::ClosestScanGap(SeriesShape::Of(sizes.sizes.TopLimb, sizes.sizes.Terms)), digits);
   }
   std::sort(gaps.begin(), gaps.end());
   for (int i = 0; i < 5; ++i) {
@@ -310,4 +317,4 @@ TEST(BignumMemoryDeathTest, FailedAllocationReportsOutOfMemory) {
 }
 
 }  // namespace
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

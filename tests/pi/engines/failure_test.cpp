@@ -59,24 +59,24 @@ std::string Describe(const FaultRow& row) {
 // split across threads. The fault strikes the leaf that holds pass 12345.
 TEST(LeafFaultTest, OneFailingLeafGivesTheExactEnginesLimbs) {
   const Sizes sizes = SizesOf(20000);
-  const SeriesOutcome exact = EvaluateExact(sizes.TopLimb, sizes.Terms);
+  const testing::EngineResult exact = testing::RunExact(sizes.TopLimb, sizes.Terms);
   for (const FaultRow& row : {FaultRow{Fault::Exception, 1}, FaultRow{Fault::Exception, kAllThreads},
                               FaultRow{Fault::FailedCheck, 1}, FaultRow{Fault::FailedCheck, kAllThreads}}) {
     std::atomic<int> struck{0};
-    Options options;
-    options.threads = row.threads;
-    options.residueLeafHook = [&](std::int64_t lo, std::int64_t hi) {
+    Probe probe;
+    probe.residueLeaf = [&](std::int64_t lo, std::int64_t hi) {
       if (lo > 12345 || hi <= 12345) return;
       ++struck;
       if (row.fault == Fault::Exception) throw std::runtime_error("leaf");
       Check(false, "leaf");
     };
-    const Outcome outcome = Evaluate(sizes.TopLimb, sizes.Terms, options);
+    const testing::ScopedProbe probed(probe);
+    const testing::EngineResult outcome = testing::RunEngines(sizes.TopLimb, sizes.Terms, row.threads);
     EXPECT_EQ(struck.load(), 1) << Describe(row);
     EXPECT_TRUE(outcome.exactFallback) << Describe(row);
-    EXPECT_EQ(testing::FirstDifference(outcome.series.limbs, exact.limbs), "") << Describe(row);
-    EXPECT_EQ(outcome.series.passes, exact.passes) << Describe(row);
-    EXPECT_EQ(outcome.series.lastTerm, exact.lastTerm) << Describe(row);
+    EXPECT_EQ(testing::FirstDifference(outcome.limbs, exact.limbs), "") << Describe(row);
+    EXPECT_EQ(outcome.passes, exact.passes) << Describe(row);
+    EXPECT_EQ(outcome.lastTerm, exact.lastTerm) << Describe(row);
   }
 }
 
@@ -88,19 +88,13 @@ TEST(ThreadCountTest, LimbsDoNotDependOnTheNumberOfThreads) {
   for (int i = 0; i < 3; ++i) {
     const std::int32_t digits = count(random);
     const Sizes sizes = SizesOf(digits);
-    Options one;
-    one.threads = 1;
-    const Outcome want = Evaluate(sizes.TopLimb, sizes.Terms, one);
+    const testing::EngineResult want = testing::RunEngines(sizes.TopLimb, sizes.Terms, 1);
     EXPECT_FALSE(want.exactFallback) << digits;
     for (int threads : {1, 2, kAllThreads}) {
-      Options options;
-      options.threads = threads;
-      const Outcome got = Evaluate(sizes.TopLimb, sizes.Terms, options);
-      EXPECT_EQ(testing::FirstDifference(got.series.limbs, want.series.limbs), "") << digits << ", " << threads;
-      EXPECT_EQ(got.series.passes, want.series.passes) << digits << ", " << threads;
-      ExactOptions exact;
-      exact.threads = threads;
-      EXPECT_EQ(testing::FirstDifference(EvaluateExact(sizes.TopLimb, sizes.Terms, exact).limbs, want.series.limbs), "")
+      const testing::EngineResult got = testing::RunEngines(sizes.TopLimb, sizes.Terms, threads);
+      EXPECT_EQ(testing::FirstDifference(got.limbs, want.limbs), "") << digits << ", " << threads;
+      EXPECT_EQ(got.passes, want.passes) << digits << ", " << threads;
+      EXPECT_EQ(testing::FirstDifference(testing::RunExact(sizes.TopLimb, sizes.Terms, threads).limbs, want.limbs), "")
           << digits << ", exact engine, " << threads;
     }
   }
@@ -143,9 +137,7 @@ TEST(OutOfMemoryDeathTest, GmpAllocationFailingOnEveryThreadReportsOnce) {
     testing::ExpectReport(
         [&, threads = threads, spared = spared] {
           StarveGmp(spared);
-          Options options;
-          options.threads = threads;
-          Evaluate(sizes.TopLimb, sizes.Terms, options);
+          testing::RunEngines(sizes.TopLimb, sizes.Terms, threads);
         },
         kOutOfMemoryReport);
   }
@@ -158,12 +150,12 @@ TEST(OutOfMemoryDeathTest, BadAllocInALeafReports) {
   for (int threads : {1, kAllThreads}) {
     testing::ExpectReport(
         [&] {
-          Options options;
-          options.threads = threads;
-          options.residueLeafHook = [](std::int64_t lo, std::int64_t hi) {
+          Probe probe;
+          probe.residueLeaf = [](std::int64_t lo, std::int64_t hi) {
             if (lo <= 12345 && 12345 < hi) throw std::bad_alloc();
           };
-          Evaluate(sizes.TopLimb, sizes.Terms, options);
+          const testing::ScopedProbe probed(probe);
+          testing::RunEngines(sizes.TopLimb, sizes.Terms, threads);
         },
         kOutOfMemoryReport);
   }
@@ -180,10 +172,9 @@ TEST(OutOfMemoryDeathTest, BadAllocAnywhereOnAnyThreadReportsOnce) {
     SCOPED_TRACE(std::to_string(spared) + " large allocations spared");
     testing::ExpectReport(
         [&] {
+          LimbArray sum(sizes.TopLimb);  // the main sequence's, had before the evaluation
           testing::FailLargeNewAfter(spared);
-          Options options;
-          options.threads = kAllThreads;
-          Evaluate(sizes.TopLimb, sizes.Terms, options);
+          Evaluate(sizes.Terms, sum, kAllThreads);
         },
         kOutOfMemoryReport);
   }

@@ -33,11 +33,11 @@ TEST(LargeRandomCountTest, Largest) { ExpectRandomCountsMatch(1, 60001, 131055);
 // the exact engine a fraction of a second.
 TEST(LargestCountTest, CheckedEngineGivesTheExactEnginesLimbs) {
   const Sizes sizes = ComputeSizes(131055).sizes;
-  const engine::Outcome fast = engine::Evaluate(sizes.TopLimb, sizes.Terms);
+  const testing::EngineResult fast = testing::RunEngines(sizes.TopLimb, sizes.Terms);
   EXPECT_FALSE(fast.exactFallback);
-  const engine::SeriesOutcome exact = engine::EvaluateExact(sizes.TopLimb, sizes.Terms, {});
-  EXPECT_EQ(testing::FirstDifference(fast.series.limbs, exact.limbs), "");
-  EXPECT_EQ(fast.series.passes, exact.passes);
+  const testing::EngineResult exact = testing::RunExact(sizes.TopLimb, sizes.Terms);
+  EXPECT_EQ(testing::FirstDifference(fast.limbs, exact.limbs), "");
+  EXPECT_EQ(fast.passes, exact.passes);
 }
 
 }  // namespace

@@ -78,15 +78,10 @@ TEST(ThreadStartDeathTest, TooFewThreadsToBeHadGiveTheSameLimbsOnTheCallersThrea
     const bool enough = limit >= most - 1;
     EXPECT_EXIT(
         {
-          Options one;
-          one.threads = 1;
-          const Outcome want = Evaluate(sizes.TopLimb, sizes.Terms, one);
+          const testing::EngineResult want = testing::RunEngines(sizes.TopLimb, sizes.Terms, 1);
           threadLimit = limit;
-          Options all;
-          all.threads = most;
-          const Outcome got = Evaluate(sizes.TopLimb, sizes.Terms, all);
-          const bool same = testing::FirstDifference(got.series.limbs, want.series.limbs).empty() &&
-                            got.series.passes == want.series.passes;
+          const testing::EngineResult got = testing::RunEngines(sizes.TopLimb, sizes.Terms, most);
+          const bool same = testing::FirstDifference(got.limbs, want.limbs).empty() && got.passes == want.passes;
           std::_Exit(same && (running.load() > 0) == enough ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")

@@ -22,6 +22,7 @@
 #include "pi/engines/front/evaluate.h"
 #include "pi/engines/support/parallel/workers.h"
 #include "pi/definition/sizing.h"
+#include "support/pi/engine_match.h"
 
 #if defined(TARNOVIK_PARALLEL_TBB)
 #include <oneapi/tbb/info.h>
@@ -161,9 +162,7 @@ TEST(WorkersDeathTest, SmallCountsStartNoThreads) {
     EXPECT_EXIT(
         {
           const Sizes sizes = ComputeSizes(digits).sizes;
-          Options options;
-          options.threads = 4;
-          Evaluate(sizes.TopLimb, sizes.Terms, options);
+          testing::RunEngines(sizes.TopLimb, sizes.Terms, 4);
           std::_Exit((ThreadsOfThisProcess() == 1) == wantOne ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")
@@ -188,9 +187,7 @@ TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
   EXPECT_EXIT(
       {
         const Sizes sizes = ComputeSizes(131051).sizes;
-        Options options;
-        options.threads = 4 * kMaxWorkingThreads;
-        Evaluate(sizes.TopLimb, sizes.Terms, options);
+        testing::RunEngines(sizes.TopLimb, sizes.Terms, 4 * kMaxWorkingThreads);
         std::_Exit(ThreadsOfThisProcess() <= kMaxWorkingThreads ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -214,9 +211,7 @@ TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
   std::FILE* errors = std::tmpfile();
   if (errors == nullptr || dup2(fileno(errors), 2) < 0) std::_Exit(2);
   const Sizes sizes = ComputeSizes(20000).sizes;
-  Options options;
-  options.threads = 4 * kMaxWorkingThreads;
-  Evaluate(sizes.TopLimb, sizes.Terms, options);
+  testing::RunEngines(sizes.TopLimb, sizes.Terms, 4 * kMaxWorkingThreads);
   const bool quiet = lseek(2, 0, SEEK_END) == 0;
   std::_Exit(quiet && ThreadsOfThisProcess() <= CPU_COUNT(&narrow) ? 0 : 1);
 }

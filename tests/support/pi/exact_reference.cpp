@@ -79,7 +79,7 @@ ExactReference EvaluateExactReference(std::int32_t top, std::int32_t terms) {
 }
 
 void ExpectStepByStepMatchesReference(std::int32_t digits) {
-  const PiState state = EvaluateStepByStep(digits);
+  const StepByStepState state = EvaluateStepByStep(digits);
   const ExactReference reference = EvaluateExactReference(state.TopLimb, state.Terms);
   ASSERT_EQ(SumLimbs(state), reference.limbs) << "digits " << digits;
   ASSERT_EQ(state.Step - 1, reference.passes) << "digits " << digits;

@@ -3,7 +3,7 @@
 #include "pi/engines/support/integers/integers.h"
 #include "pi/engines/support/tuning.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 namespace {
 
 // The Chudnovsky series
@@ -151,4 +151,4 @@ mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, Workers& workers) {
   return z;
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

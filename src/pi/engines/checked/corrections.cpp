@@ -7,7 +7,7 @@
 #include "pi/engines/support/integers/small_modulus.h"
 #include "pi/engines/support/tuning.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 namespace {
 
 // Eight divisors at a time over the same exponent bits: their chains of
@@ -76,4 +76,4 @@ Word128 FixedTailBeyond(const SeriesShape& shape, std::int64_t k, Word128 yK) {
   return sum;
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

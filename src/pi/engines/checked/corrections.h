@@ -24,11 +24,12 @@
 
 #include "pi/engines/checked/residue_tree.h"
 #include "pi/engines/support/checks.h"
+#include "pi/engines/support/probe.h"
 #include "pi/engines/support/series/series_shape.h"
 #include "pi/engines/support/integers/word128.h"
 #include "pi/engines/support/parallel/workers.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 
 // rho * 2^64, within directPasses units.
 SignedWord128 FixedRho(const SeriesShape& shape, Workers& workers);
@@ -41,18 +42,19 @@ Word128 FixedRemainderShare(const SeriesShape& shape, std::uint64_t rx);
 Word128 FixedTailBeyond(const SeriesShape& shape, std::int64_t k, Word128 yK);
 
 // The nearest integer q to v (in units of 2^-bits), and whether v lies
-// within tolerance units of it; fail makes it not (a test hook).
-inline bool RoundsWithin(SignedWord128 v, int bits, SignedWord128 tolerance, SignedWord128& q, bool fail = false) {
+// within tolerance units of it (never, when the probe says every rounding
+// check fails).
+inline bool RoundsWithin(SignedWord128 v, int bits, SignedWord128 tolerance, SignedWord128& q) {
   const SignedWord128 one = static_cast<SignedWord128>(1) << bits;
   q = (v + one / 2) >> bits;  // an arithmetic shift: the floor
   const SignedWord128 distance = v - q * one;
-  return !fail && distance <= tolerance && distance >= -tolerance;
+  return distance <= tolerance && distance >= -tolerance && !ActiveProbe().failRoundingChecks;
 }
 
 // v rounded to the integer it must lie within tolerance units of.
-inline SignedWord128 RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance, bool fail = false) {
+inline SignedWord128 RoundChecked(SignedWord128 v, int bits, SignedWord128 tolerance) {
   SignedWord128 q;
-  Check(RoundsWithin(v, bits, tolerance, q, fail), "rounded value beyond its bound");
+  Check(RoundsWithin(v, bits, tolerance, q), "rounded value beyond its bound");
   return q;
 }
 
@@ -76,12 +78,11 @@ inline Word128 NextLoss(const SeriesShape& shape, std::int64_t i, Word128 loss, 
 // from the carry, within 16 m_i units.
 inline constexpr int kNoCarry = 2;
 
-inline int PassCarry(const SeriesShape& shape, std::int64_t i, Word128 loss, std::uint64_t fraction,
-                     bool fail = false) {
+inline int PassCarry(const SeriesShape& shape, std::int64_t i, Word128 loss, std::uint64_t fraction) {
   const std::uint64_t d = shape.PassDivisor(i);
   const auto scaled = static_cast<SignedWord128>(static_cast<Word128>(fraction) * d << (64 - kFractionBits));
   SignedWord128 k;
-  if (!RoundsWithin(scaled - static_cast<SignedWord128>(loss), 64, static_cast<SignedWord128>(1) << 25, k, fail))
+  if (!RoundsWithin(scaled - static_cast<SignedWord128>(loss), 64, static_cast<SignedWord128>(1) << 25, k))
     return kNoCarry;
   // d f lies in [0, d) and e_i in [0, 2i) with 2i < d, so k lies in (-d, d),
   // or is d where a fraction just below 1 stands for one just above 0.
@@ -97,4 +98,4 @@ inline Word128 LossAfterPass(std::int64_t i, std::uint64_t fraction, int carry) 
   return next < 0 ? 0 : static_cast<Word128>(next);  // e_{i+1} >= 0: the cut only comes closer
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

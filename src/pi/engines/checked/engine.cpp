@@ -19,13 +19,14 @@
 #include "pi/engines/support/parallel/workers.h"
 #include "pi/engines/support/passes/scan.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 
-SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const CheckedOptions& options) {
+LoopEnd EvaluateChecked(std::int32_t terms, LimbArray& sum, int threads) {
+  const std::int32_t top = sum.Top();
   InstallBignumMemoryHandler();
   Check(top >= 2, "top limb below 2");
   const SeriesShape shape = SeriesShape::Of(top, terms);
-  Workers workers(options.threads);
+  Workers workers(threads);
 
   const mpz_class n = PowerOfBase(top - 1);
   const FirstTerm first = FirstTermOf(shape, n);
@@ -35,7 +36,6 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   // until the final sum. N pi/4 in units of 2^-64 is piHigh 2^64 + piLow,
   // and Sum differs from piHigh by a small integer only, so the limbs of
   // 4 piHigh are made beside the residue work and then corrected.
-  std::vector<std::int16_t> piLimbs;
   std::uint64_t piLow = 0;
   SignedWord128 rho = 0;
   PassScan scan;
@@ -49,7 +49,7 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
           piLow = LowUint64(piHigh);
           mpz_fdiv_q_2exp(piHigh.get_mpz_t(), piHigh.get_mpz_t(), 64);
           workers.Invoke(
-              big, [&] { piLimbs = LimbsOfFourTimes(piHigh, top, workers); },
+              big, [&] { LimbsOfFourTimes(piHigh, sum, workers); },
               [&] { rho = FixedRho(shape, workers); });
         },
         [&] {
@@ -58,7 +58,7 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
           const std::int64_t j = EstimateTailStart(shape, firstTerm);
           workers.Invoke(
               big, [&] { scan = PassScanner(shape).Scan(0, firstTerm, 2, j); },
-              [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, workers, options.residueLeafHook); });
+              [&] { fractions = ComputeResidueFractions(shape, firstTerm, j, workers); });
         });
   });
   // A comparison too close to call, or a tail start the estimate missed.
@@ -67,7 +67,7 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
   // The losses in blocks side by side, for large counts only.
   EulerLosses losses;
   const std::int64_t lossBlock = big ? kLossBlockPasses : std::max<std::int64_t>(1, scan.index);
-  workers.Run([&] { losses = RecoverLosses(shape, fractions, scan, workers, options.failChecks, lossBlock); });
+  workers.Run([&] { losses = RecoverLosses(shape, fractions, scan, workers, lossBlock); });
   const PassTail& tail = losses.tail;
 
   // E * 2^64; within 8 (K+1)(K+5) + (16 K + 2) + 200 + 200 + 2 units, which
@@ -85,9 +85,9 @@ SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const Checke
                                                     8 * static_cast<std::uint64_t>(tail.passes + 1) *
                                                         static_cast<std::uint64_t>(tail.passes + 7) +
                                                     1024);
-  const SignedWord128 delta = RoundChecked(w, 64, tolerance, options.failChecks);
-  AddToLimbs(piLimbs, static_cast<std::int64_t>(4 * delta));
-  return OutcomeOf(std::move(piLimbs), shape, tail.passes, tail.lastTerm);
+  const SignedWord128 delta = RoundChecked(w, 64, tolerance);
+  AddToLimbs(sum, static_cast<std::int64_t>(4 * delta));
+  return LoopEnd::Of(shape, tail.passes, tail.lastTerm);
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

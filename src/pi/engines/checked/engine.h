@@ -9,24 +9,16 @@
 // engine.
 
 #include <cstdint>
-#include <functional>
 
+#include "bignum/limb_array.h"
 #include "pi/engines/support/series/series_shape.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 
-// Test hook: called at every leaf of the residue tree with the leaf's passes
-// [lo, hi), on the thread that computes the leaf.
-using LeafHook = std::function<void(std::int64_t lo, std::int64_t hi)>;
+// Limbs 1 to top of sum (top = sum.Top(), 2 to 32767) become those of 4 *
+// Sum for terms as the sizing gives them; threads: how many may work at
+// once. Throws CheckFailure when a check fails (sum then holds nothing of
+// use).
+LoopEnd EvaluateChecked(std::int32_t terms, LimbArray& sum, int threads = 1);
 
-struct CheckedOptions {
-  int threads = 1;
-  bool failChecks = false;  // test hook: every rounding check fails
-  LeafHook residueLeafHook;
-};
-
-// top from 2 to 32767, terms as the sizing gives them. Throws CheckFailure
-// when a check fails.
-SeriesOutcome EvaluateChecked(std::int32_t top, std::int32_t terms, const CheckedOptions& options = {});
-
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

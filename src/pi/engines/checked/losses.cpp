@@ -6,7 +6,7 @@
 #include "pi/engines/checked/corrections.h"
 #include "pi/engines/support/checks.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 namespace {
 
 // Passes [first, last) from each of their three possible starts: start s
@@ -22,17 +22,16 @@ struct BlockRun {
 
 // One pass of one start: adds its loss to sum and moves it on; false when
 // a check rules the start out.
-inline bool Pass(const SeriesShape& shape, std::int64_t i, std::uint64_t fraction, bool fail, Word128& loss,
-                 Word128& sum, int& carry) {
+inline bool Pass(const SeriesShape& shape, std::int64_t i, std::uint64_t fraction, Word128& loss, Word128& sum,
+                 int& carry) {
   sum += loss;
-  carry = PassCarry(shape, i, loss, fraction, fail);
+  carry = PassCarry(shape, i, loss, fraction);
   if (carry == kNoCarry) return false;
   loss = LossAfterPass(i, fraction, carry);
   return true;
 }
 
-BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std::int64_t first, std::int64_t last,
-                  bool fail) {
+BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std::int64_t first, std::int64_t last) {
   BlockRun run;
   Word128 loss[3] = {0, 0, 0};
   for (int s = 0; s < 3; ++s) {
@@ -47,7 +46,7 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
     bool agree = true;
     for (int s = 0; s < 3; ++s) {
       if (!run.possible[s]) continue;
-      run.possible[s] = Pass(shape, i, fractions[i], fail, loss[s], run.sum[s], run.lastCarry[s]);
+      run.possible[s] = Pass(shape, i, fractions[i], loss[s], run.sum[s], run.lastCarry[s]);
       if (!run.possible[s]) continue;
       if (carry != kNoCarry && run.lastCarry[s] != carry) agree = false;
       carry = run.lastCarry[s];
@@ -63,7 +62,7 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
   // Then the first of them, the leader, alone; the others take what it adds.
   const Word128 sumAtJoin = run.sum[leader];
   for (; i < last; ++i) {
-    if (Pass(shape, i, fractions[i], fail, loss[leader], run.sum[leader], run.lastCarry[leader])) continue;
+    if (Pass(shape, i, fractions[i], loss[leader], run.sum[leader], run.lastCarry[leader])) continue;
     for (bool& p : run.possible) p = false;
     return run;
   }
@@ -78,14 +77,14 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
 }  // namespace
 
 EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, bool fail, std::int64_t blockPasses) {
+                          Workers& workers, std::int64_t blockPasses) {
   EulerLosses out;
   const std::int64_t j = scan.index;
   const std::uint64_t* f = fractions.fractions.get();
   const std::int64_t blocks = (j + blockPasses - 1) / blockPasses;
   std::vector<BlockRun> runs(static_cast<std::size_t>(blocks));
   workers.For(blocks, [&](std::int64_t b) {
-    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, b * blockPasses, std::min(j, (b + 1) * blockPasses), fail);
+    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, b * blockPasses, std::min(j, (b + 1) * blockPasses));
   });
   // Each block from the start the block before it ends with.
   int start = 1, carry = 0;
@@ -100,7 +99,7 @@ EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& frac
   // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-42.
   const auto yJ = static_cast<SignedWord128>(fractions.lastTermTimes2To34);
   const auto v = yJ - static_cast<SignedWord128>(loss >> (64 - kLastTermBits));
-  const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12, fail);
+  const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12);
   Check(tJ >= 0 && (static_cast<Word128>(tJ) >> kTailBits) == 0, "last term outside its range");
 
   // The last passes exactly, their residues from the exact terms.
@@ -116,4 +115,4 @@ EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& frac
   return out;
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

@@ -12,7 +12,7 @@
 #include "pi/engines/support/passes/scan.h"
 #include "pi/engines/support/passes/tail.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 
 struct EulerLosses {
   Word128 lossSum = 0;   // sum e_i * 2^64, i <= K, within 8 (K+1)(K+5) units
@@ -23,8 +23,8 @@ struct EulerLosses {
 // The passes before J run in blocks of blockPasses, side by side: each
 // block from every loss it can start with, which the carry of the pass
 // before it decides (corrections.h). The result does not depend on the
-// blocks. fail makes the checks fail (a test hook).
+// blocks.
 EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, bool fail, std::int64_t blockPasses);
+                          Workers& workers, std::int64_t blockPasses);
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "pi/engines/support/checks.h"
+#include "pi/engines/support/probe.h"
 #include "pi/engines/support/integers/integers.h"
 #include "pi/engines/support/series/term_logs.h"
 #include "pi/engines/support/tuning.h"
 #include "pi/engines/support/parallel/multiply.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 namespace {
 
 constexpr int kFakeDivisorShift = 96;
@@ -124,9 +125,7 @@ std::uint64_t FractionBitsAt(const mp_limb_t* p, std::size_t low) {
 
 class Tree {
  public:
-  using LeafHook = std::function<void(std::int64_t, std::int64_t)>;
-  Tree(const SeriesShape& shape, std::int64_t j, Workers& workers, const LeafHook& onLeaf)
-      : shape_(shape), j_(j), workers_(workers), onLeaf_(onLeaf) {}
+  Tree(const SeriesShape& shape, std::int64_t j, Workers& workers) : shape_(shape), j_(j), workers_(workers) {}
 
   struct Node {
     std::int64_t lo, hi;
@@ -415,7 +414,7 @@ class Tree {
   }
 
   void Leaf(const Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) {
-    if (onLeaf_) onLeaf_(node.lo, node.hi);
+    if (const auto& watch = ActiveProbe().residueLeaf) watch(node.lo, node.hi);
     if (node.hi <= j_ && WordLeaf(node, f, out, scratch)) return;
     // Suffix products P_{i+1,hi}, then c_i = M_{lo,i} P_{i+1,hi} in order;
     // the temporaries are reused from pass to pass.
@@ -515,7 +514,6 @@ class Tree {
   const SeriesShape& shape_;
   std::int64_t j_;
   Workers& workers_;
-  const LeafHook& onLeaf_;
   double logFirstTerm_ = 0;
   std::vector<Node> nodes_;
 };
@@ -523,12 +521,11 @@ class Tree {
 }  // namespace
 
 ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
-                                         Workers& workers,
-                                         const std::function<void(std::int64_t, std::int64_t)>& onLeaf) {
+                                         Workers& workers) {
   ResidueFractions out;
   out.count = static_cast<std::size_t>(j);
   out.fractions.reset(new std::uint64_t[out.count]);  // default-initialized: not zeroed
-  Tree tree(shape, j, workers, onLeaf);
+  Tree tree(shape, j, workers);
   Tree::Node& root = tree.BuildTree(0, j + 1);
   tree.Tighten(root);
   tree.PlanCuts(root, firstTerm);
@@ -539,4 +536,4 @@ ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_cla
   return out;
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

@@ -24,14 +24,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "pi/engines/support/series/series_shape.h"
 #include "pi/engines/support/integers/word128.h"
 #include "pi/engines/support/parallel/workers.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::checked {
 
 struct ResidueFractions {
   // frac(y_i / d_i) * 2^62, i < J, each within 4. Left uninitialized until
@@ -45,10 +44,7 @@ struct ResidueFractions {
 inline constexpr int kFractionBits = 62;
 inline constexpr int kLastTermBits = 34;
 
-// onLeaf, when given, is called with each leaf's passes [lo, hi) before
-// the leaf is computed (a hook for tests of failures inside the tree).
 ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
-                                         Workers& workers,
-                                         const std::function<void(std::int64_t, std::int64_t)>& onLeaf = {});
+                                         Workers& workers);
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::checked

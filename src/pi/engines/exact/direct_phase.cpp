@@ -9,7 +9,7 @@
 #include "pi/engines/support/integers/small_modulus.h"
 #include "pi/engines/support/tuning.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 namespace {
 
 // With d_k = 2k+1 and r_k = N mod d_k, floor(N/d_k) = (N - r_k) / d_k, so for
@@ -94,4 +94,4 @@ mpz_class DirectPhaseSum(const SeriesShape& shape, const mpz_class& n, Workers& 
   return total;
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

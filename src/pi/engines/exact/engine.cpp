@@ -13,8 +13,9 @@
 #include "pi/engines/exact/euler_tree.h"
 #include "pi/engines/support/parallel/workers.h"
 #include "pi/engines/support/passes/scan.h"
+#include "pi/engines/support/probe.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 namespace {
 
 struct EulerPhase {
@@ -26,12 +27,11 @@ struct EulerPhase {
 // The Euler loop: the scan decides the passes while T is large, asking for
 // the exact T where a comparison is too close to call; the chain supplies it,
 // and the last passes run exactly on words.
-EulerPhase RunEulerPhase(const SeriesShape& shape, const mpz_class& n, const ExactOptions& options,
-                         Workers& workers) {
+EulerPhase RunEulerPhase(const SeriesShape& shape, const mpz_class& n, Workers& workers) {
   mpz_class x = FirstTermOf(shape, n).value;  // T_c
 
-  const PassScanner scanner = options.scanMargin > 0 ? PassScanner(shape, options.scanMargin)
-                                                     : PassScanner(shape);
+  const double margin = ActiveProbe().scanMargin;
+  const PassScanner scanner = margin > 0 ? PassScanner(shape, margin) : PassScanner(shape);
   // T more than halves every pass, so the scan stops within bits(T_0) passes.
   EulerTreeNode tree(shape, 0, static_cast<std::int64_t>(BitLength(x)) + 1);
 
@@ -64,20 +64,21 @@ EulerPhase RunEulerPhase(const SeriesShape& shape, const mpz_class& n, const Exa
 
 }  // namespace
 
-SeriesOutcome EvaluateExact(std::int32_t top, std::int32_t terms, const ExactOptions& options) {
+LoopEnd EvaluateExact(std::int32_t terms, LimbArray& out, int threads) {
+  const std::int32_t top = out.Top();
   InstallBignumMemoryHandler();
   Check(top >= 2, "top limb below 2");
   const SeriesShape shape = SeriesShape::Of(top, terms);
   const mpz_class n = PowerOfBase(top - 1);
 
   // The two phases are independent until their sums meet.
-  Workers workers(options.threads);
+  Workers workers(threads);
   mpz_class direct;
   EulerPhase euler;
   workers.Run([&] {
     workers.Invoke(
         shape.directPasses >= kParallelExactDirectPasses, [&] { direct = DirectPhaseSum(shape, n, workers); },
-        [&] { euler = RunEulerPhase(shape, n, options, workers); });
+        [&] { euler = RunEulerPhase(shape, n, workers); });
   });
 
   // Sum = N + direct + sign * euler.
@@ -86,7 +87,8 @@ SeriesOutcome EvaluateExact(std::int32_t top, std::int32_t terms, const ExactOpt
     sum += euler.sum;
   else
     sum -= euler.sum;
-  return OutcomeOf(sum, shape, euler.passes, euler.lastTerm, workers);
+  LimbsOfFourTimes(sum, out, workers);
+  return LoopEnd::Of(shape, euler.passes, euler.lastTerm);
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

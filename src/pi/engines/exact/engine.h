@@ -5,18 +5,14 @@
 
 #include <cstdint>
 
+#include "bignum/limb_array.h"
 #include "pi/engines/support/series/series_shape.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 
-struct ExactOptions {
-  int threads = 1;
-  // Relative margin of the pass scan; wider margins make it ask for exact
-  // values more often (a hook for tests of that path).
-  double scanMargin = 0;  // 0: the default
-};
+// Limbs 1 to top of sum (top = sum.Top(), 2 to 32767) become those of 4 *
+// Sum for terms as the sizing gives them; threads: how many may work at
+// once.
+LoopEnd EvaluateExact(std::int32_t terms, LimbArray& sum, int threads = 1);
 
-// top from 2 to 32767, terms as the sizing gives them.
-SeriesOutcome EvaluateExact(std::int32_t top, std::int32_t terms, const ExactOptions& options = {});
-
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

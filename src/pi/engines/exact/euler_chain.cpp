@@ -6,7 +6,7 @@
 #include "pi/engines/support/integers/integers.h"
 #include "pi/engines/support/tuning.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 namespace {
 
 // Passes [lo, hi) one by one, adding each term into sum first.
@@ -87,10 +87,4 @@ ChainResult RunChain(EulerTreeNode& root, const mpz_class& x, std::int64_t lo, s
   return result;
 }
 
-ChainResult RunChainDirectly(const SeriesShape& shape, const mpz_class& x, std::int64_t lo, std::int64_t hi) {
-  ChainResult result{x, mpz_class()};
-  IteratePasses(shape, result.last, result.sum, lo, hi);
-  return result;
-}
-
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

@@ -20,7 +20,7 @@
 #include "pi/engines/exact/euler_tree.h"
 #include "pi/engines/support/parallel/workers.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 
 struct ChainResult {
   mpz_class last;  // T_hi
@@ -31,7 +31,4 @@ struct ChainResult {
 ChainResult RunChain(EulerTreeNode& root, const mpz_class& x, std::int64_t lo, std::int64_t hi,
                      Workers& workers);
 
-// The same, pass by pass: the definition the recursion is tested against.
-ChainResult RunChainDirectly(const SeriesShape& shape, const mpz_class& x, std::int64_t lo, std::int64_t hi);
-
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 EulerTreeNode::EulerTreeNode(const SeriesShape& shape, std::int64_t lo, std::int64_t hi)
     : shape_(shape), lo_(lo), hi_(hi) {
   // d >= 2^(bit_width(d) - 1) for every d of the run.
@@ -53,4 +53,4 @@ void EulerTreeNode::ReleaseChildren() {
   right_.reset();
 }
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

@@ -17,7 +17,7 @@
 #include "pi/engines/support/tuning.h"
 #include "pi/engines/support/parallel/workers.h"
 
-namespace tarnovik::engine {
+namespace tarnovik::engine::exact {
 
 class EulerTreeNode {
  public:
@@ -51,4 +51,4 @@ class EulerTreeNode {
   std::unique_ptr<EulerTreeNode> left_, right_;
 };
 
-}  // namespace tarnovik::engine
+}  // namespace tarnovik::engine::exact

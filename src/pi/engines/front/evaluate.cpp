@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "failure/report.h"
+#include "pi/engines/checked/engine.h"
 #include "pi/engines/exact/engine.h"
 
 namespace tarnovik::engine {
@@ -18,24 +19,18 @@ int ResolveThreads(int requested) {
 
 }  // namespace
 
-Outcome Evaluate(std::int32_t top, std::int32_t terms, const Options& options) {
-  const int threads = ResolveThreads(options.threads);
+Outcome Evaluate(std::int32_t terms, LimbArray& sum, int threads) {
+  threads = ResolveThreads(threads);
   try {
-    CheckedOptions checked;
-    checked.threads = threads;
-    checked.failChecks = options.failChecks;
-    checked.residueLeafHook = options.residueLeafHook;
     try {
-      return {EvaluateChecked(top, terms, checked), false};
+      return {checked::EvaluateChecked(terms, sum, threads), false};
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception&) {
       // A failed check or a broken invariant, on whatever thread: the exact
       // engine, right by construction, answers instead.
     }
-    ExactOptions exact;
-    exact.threads = threads;
-    return {EvaluateExact(top, terms, exact), true};
+    return {exact::EvaluateExact(terms, sum, threads), true};
   } catch (const std::bad_alloc&) {
     ReportFailure(FailureSite::BignumMemory);
   }

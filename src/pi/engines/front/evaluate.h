@@ -5,25 +5,20 @@
 
 #include <cstdint>
 
-#include "pi/engines/checked/engine.h"
+#include "bignum/limb_array.h"
 #include "pi/engines/support/series/series_shape.h"
 
 namespace tarnovik::engine {
 
-struct Options {
-  // Threads that may work at once; 0 takes the machine's hardware threads.
-  int threads = 0;
-  // Test hooks of the checked engine, to reach the exact engine's answer.
-  bool failChecks = false;
-  LeafHook residueLeafHook;
-};
-
 struct Outcome {
-  SeriesOutcome series;
+  LoopEnd loop;
   bool exactFallback = false;  // the exact engine answered
 };
 
-// Memory that cannot be had ends the run with the out-of-memory report.
-Outcome Evaluate(std::int32_t top, std::int32_t terms, const Options& options = {});
+// Limbs 1 to TopLimb of sum (TopLimb = sum.Top()) become those of 4 * Sum
+// for the series of `terms` terms. threads: how many may work at once; 0
+// takes the machine's hardware threads. Memory that cannot be had ends the
+// run with the out-of-memory report.
+Outcome Evaluate(std::int32_t terms, LimbArray& sum, int threads = 0);
 
 }  // namespace tarnovik::engine

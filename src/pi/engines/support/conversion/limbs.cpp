@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bignum/limb_array.h"
 #include "pi/engines/support/integers/integers.h"
@@ -54,7 +55,8 @@ class Conversion {
 
 }  // namespace
 
-std::vector<std::int16_t> LimbsOfFourTimes(const mpz_class& sum, std::int32_t top, Workers& workers) {
+void LimbsOfFourTimes(const mpz_class& sum, LimbArray& out, Workers& workers) {
+  const std::int32_t top = out.Top();
   mpz_class value = sum * 4;
   // The modulus only matters when 4 * sum has more than 4 * top digits; the
   // digit count errs by at most one upwards, so a short value needs no
@@ -63,35 +65,17 @@ std::vector<std::int16_t> LimbsOfFourTimes(const mpz_class& sum, std::int32_t to
     mpz_fdiv_r(value.get_mpz_t(), value.get_mpz_t(), PowerOfBase(top).get_mpz_t());
 
   const auto n = static_cast<std::size_t>(top);
-  std::vector<std::int16_t> limbs(n);
   const Conversion conversion(n, workers);
-  workers.Run([&] { conversion.Convert(value, limbs.data(), n); });
-  return limbs;
+  workers.Run([&] { conversion.Convert(value, &out[1], n); });
 }
 
-void AddToLimbs(std::vector<std::int16_t>& limbs, std::int64_t addend) {
+void AddToLimbs(LimbArray& limbs, std::int64_t addend) {
   std::int64_t carry = addend;
-  for (std::size_t j = limbs.size(); j-- > 0 && carry != 0;) {
+  for (std::int32_t j = limbs.Top(); j >= 1 && carry != 0; --j) {
     const std::int64_t v = limbs[j] + carry;
     carry = v >= 0 ? v / kLimbBase : -((kLimbBase - 1 - v) / kLimbBase);  // the floor
     limbs[j] = static_cast<std::int16_t>(v - carry * kLimbBase);
   }
-}
-
-SeriesOutcome OutcomeOf(const mpz_class& sum, const SeriesShape& shape, std::int64_t passes,
-                        std::uint64_t lastTerm, Workers& workers) {
-  return OutcomeOf(LimbsOfFourTimes(sum, shape.top, workers), shape, passes, lastTerm);
-}
-
-SeriesOutcome OutcomeOf(std::vector<std::int16_t> limbs, const SeriesShape& shape, std::int64_t passes,
-                        std::uint64_t lastTerm) {
-  SeriesOutcome outcome;
-  outcome.limbs = std::move(limbs);
-  outcome.passes = passes;
-  outcome.lastTerm = lastTerm;
-  outcome.lastDivisor = shape.eulerDivisor + 2 * passes;
-  outcome.sign = shape.sign;
-  return outcome;
 }
 
 }  // namespace tarnovik::engine

@@ -4,14 +4,21 @@
 
 #include <cstdint>
 
+#include "pi/engines/support/checks.h"
+
 namespace tarnovik::engine {
 
-// Multiplies residues modulo d < 2^26: the product is below 2^52, so the
+// Moduli below this: a product of two residues is then below 2^52, so its
 // double estimate of the quotient is off by at most one.
+inline constexpr std::uint64_t kMaxSmallModulus = std::uint64_t{1} << 26;
+
+// Multiplies residues modulo d, 1 <= d < kMaxSmallModulus.
 class SmallModulus {
  public:
   SmallModulus() = default;
-  explicit SmallModulus(std::uint64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+  explicit SmallModulus(std::uint64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {
+    Check(d >= 1 && d < kMaxSmallModulus, "modulus beyond the exact double estimate");
+  }
   std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) const {
     std::uint64_t q;
     return Divide(a * b, q);
@@ -37,7 +44,6 @@ class SmallModulus {
     }
     return result;
   }
-  std::uint64_t Divisor() const { return d_; }
 
  private:
   // x mod d, and floor(x / d) in q, for x < 2^52.
@@ -58,7 +64,5 @@ class SmallModulus {
   std::uint64_t d_ = 1;
   double inverse_ = 1.0;
 };
-
-inline constexpr std::uint64_t kMaxSmallModulus = std::uint64_t{1} << 26;
 
 }  // namespace tarnovik::engine

@@ -118,9 +118,7 @@ PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t star
       less = false;
     } else {
       const ScanReal ratio = next * inversePowers_[k] * kPowersOfTwo[static_cast<std::size_t>(de + 100)];
-      const ScanReal gap = std::fabs(ratio - 1);
-      if (gap < closest_) closest_ = gap;
-      if (gap <= margin_) return {PassScan::Stop::Undecided, i, s};
+      if (std::fabs(ratio - 1) <= margin_) return {PassScan::Stop::Undecided, i, s};
       less = ratio < 1;
     }
     if (less) ++s;

@@ -48,10 +48,6 @@ class PassScanner {
   // proven and the passes before it were compared, as Undecided otherwise).
   PassScan Scan(std::int64_t c, const mpz_class& x, std::int32_t startLimb, std::int64_t stopAt = -1) const;
 
-  // The smallest relative gap |y / B^(t-s) - 1| met by this scanner's
-  // comparisons: shows how close a count comes to needing an exact value.
-  ScanReal ClosestGap() const { return closest_; }
-
   static constexpr ScanReal kDefaultMargin = ScanReal{1} / (1u << 30);
 
  private:
@@ -66,7 +62,6 @@ class PassScanner {
   ScanReal margin_;
   std::vector<Scaled> powers_;  // B^k, k = 0 .. t
   std::vector<ScanReal> inversePowers_;  // 1 / f of each
-  mutable ScanReal closest_ = 1e30;
 };
 
 // A pass from which the tail can start, from the sizes alone: the first i

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace tarnovik::engine {
 
@@ -42,14 +41,17 @@ struct SeriesShape {
   static std::uint32_t PassFactor(std::int64_t i) { return static_cast<std::uint32_t>(i + 1); }
 };
 
-// What both engines produce: the limbs of 4 * Sum and the Euler loop's
-// final state.
-struct SeriesOutcome {
-  std::vector<std::int16_t> limbs;  // limbs 1 to top of 4 * Sum
-  std::int64_t passes = 0;          // K
-  std::uint64_t lastTerm = 0;       // T_K, which is below B
-  std::int64_t lastDivisor = 0;     // D + 2K
+// The Euler loop's final state, which both engines give beside the limbs
+// of 4 * Sum.
+struct LoopEnd {
+  std::int64_t passes = 0;       // K
+  std::uint64_t lastTerm = 0;    // T_K, which is below B
+  std::int64_t lastDivisor = 0;  // D + 2K
   int sign = 0;
+
+  static LoopEnd Of(const SeriesShape& shape, std::int64_t passes, std::uint64_t lastTerm) {
+    return {passes, lastTerm, shape.eulerDivisor + 2 * passes, shape.sign};
+  }
 };
 
 }  // namespace tarnovik::engine
