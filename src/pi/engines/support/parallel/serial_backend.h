@@ -1,0 +1,34 @@
+#pragma once
+// The parallel layer for a build without threads: everything on the calling
+// thread.
+
+#include <cstdint>
+
+namespace tarnovik::engine {
+
+class ParallelBackend {
+ public:
+  explicit ParallelBackend(int) {}
+
+  static int Processors() { return 1; }
+
+  template <typename Work>
+  void Run(Work&& work) {
+    work();
+  }
+
+  bool CanStart() const { return false; }
+
+  template <typename First, typename Second>
+  void Invoke(First&& first, Second&& second) {
+    first();
+    second();
+  }
+
+  template <typename Body>
+  void For(std::int64_t count, Body& body) {
+    for (std::int64_t i = 0; i < count; ++i) body(i);
+  }
+};
+
+}  // namespace tarnovik::engine
