@@ -104,15 +104,18 @@ void Split(std::int64_t a, std::int64_t b, bool needP, Workers& workers, Run& ou
 // estimates N (pi/4) 2^64 = 106720 sqrt(10005) N 2^64 / (sum of all t_k).
 // S errs by a relative 2^-bits / 100 at most, so
 //   |Z - N (pi/4) 2^64| <= 2^(nb+64) (2^-bits / 100 + 2 delta_t) + 1 < 2
-// once delta_t < 2^-(nb + 68), which n = (nb + 68 - 41) / 46 + 2 terms give.
+// once delta_t < 2^-(nb + 68), which (nb + 68 - 41) / 46 + 2 terms give
+// already; the code takes (nb + 68) / 46 + 2, a term or so to spare.
 mpz_class QuarterPiTimesPowerOfBase(std::int32_t top, Workers& workers) {
   const auto exponent = static_cast<unsigned long>(top - 1);
   // N = 5^(4e) 2^(4e): its power of five, and its length from it.
   mpz_class five;
   mpz_ui_pow_ui(five.get_mpz_t(), 5, 4 * exponent);
   const std::size_t nb = BitLength(five) + 4 * exponent;
-  const std::size_t bits = nb + 64;
-  const auto terms = static_cast<std::int64_t>((nb + 68) / 46 + 2);
+  constexpr std::size_t kGuardBits = 64;    // precision beyond N's
+  constexpr std::size_t kBitsPerTerm = 46;  // each term after the first, at least
+  const std::size_t bits = nb + kGuardBits;
+  const auto terms = static_cast<std::int64_t>((nb + kGuardBits + 4) / kBitsPerTerm + 2);
 
   Run run;
   mpz_class root;

@@ -72,17 +72,19 @@ inline Word128 NextLoss(const SeriesShape& shape, std::int64_t i, Word128 loss, 
 // through the carry n, which is -1, 0 or 1.
 //
 // PassCarry gives n from e_i * 2^64 (loss, within 16 i units) and f * 2^62
-// (fraction, within 4 units on the circle); d_i below 2^20 keeps k within
-// 2^-39 of an integer. It gives kNoCarry when loss cannot be e_i: k too far
-// from an integer or outside its range. LossAfterPass gives e_{i+1} * 2^64
+// (fraction, within 4 units on the circle); d_i below kPassDivisorLimit
+// keeps k within 2^-(64 - kCarryToleranceBits) = 2^-39 of an integer. It
+// gives kNoCarry when loss cannot be e_i: k too far from an integer or
+// outside its range. LossAfterPass gives e_{i+1} * 2^64
 // from the carry, within 16 m_i units.
 inline constexpr int kNoCarry = 2;
+inline constexpr int kCarryToleranceBits = 25;
 
 inline int PassCarry(const SeriesShape& shape, std::int64_t i, Word128 loss, std::uint64_t fraction) {
   const std::uint64_t d = shape.PassDivisor(i);
   const auto scaled = static_cast<SignedWord128>(static_cast<Word128>(fraction) * d << (64 - kFractionBits));
   SignedWord128 k;
-  if (!RoundsWithin(scaled - static_cast<SignedWord128>(loss), 64, static_cast<SignedWord128>(1) << 25, k))
+  if (!RoundsWithin(scaled - static_cast<SignedWord128>(loss), 64, static_cast<SignedWord128>(1) << kCarryToleranceBits, k))
     return kNoCarry;
   // d f lies in [0, d) and e_i in [0, 2i) with 2i < d, so k lies in (-d, d),
   // or is d where a fraction just below 1 stands for one just above 0.

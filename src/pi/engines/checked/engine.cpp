@@ -70,21 +70,24 @@ LoopEnd EvaluateChecked(std::int32_t terms, LimbArray& sum, int threads) {
   workers.Run([&] { losses = RecoverLosses(shape, fractions, scan, workers, lossBlock); });
   const PassTail& tail = losses.tail;
 
-  // E * 2^64; within 8 (K+1)(K+5) + (16 K + 2) + 200 + 200 + 2 units, which
-  // is below 8 (K+1)(K+7) + 400.
+  // E * 2^64: the losses within 8 (K+1)(K+5) units, the last one 16 K + 2,
+  // the remainder's share and the tail beyond 200 each, their sum 2: below
+  // 8 (K+1)(K+7) + kSumsSlack.
+  constexpr std::uint64_t kSumsSlack = 400;
   const Word128 yK = (static_cast<Word128>(tail.lastTerm) << 64) + losses.lastLoss;
   const Word128 e = FixedRemainderShare(shape, first.remainder) + FixedTailBeyond(shape, tail.passes, yK) + losses.lossSum;
 
   // V = N pi/4 - rho - sign E, in units of 2^-64; Sum is the integer it lies
-  // within the summed error bounds of. V = piHigh 2^64 + w, with w below
+  // within the summed error bounds of: pi's 2 units, rho's n and E's.
+  // V = piHigh 2^64 + w, with w below
   // 2^101 in size (rho below n, E below K^2, as each loss e_i is below 2i),
   // so Sum = piHigh + delta, delta below 2^37 in size.
   const auto signedE = static_cast<SignedWord128>(e);
   const SignedWord128 w = static_cast<SignedWord128>(piLow) - rho + (shape.sign > 0 ? -signedE : signedE);
-  const auto tolerance = static_cast<SignedWord128>(2 + static_cast<std::uint64_t>(shape.directPasses) +
-                                                    8 * static_cast<std::uint64_t>(tail.passes + 1) *
-                                                        static_cast<std::uint64_t>(tail.passes + 7) +
-                                                    1024);
+  constexpr std::uint64_t kPiError = 2;
+  const auto k = static_cast<std::uint64_t>(tail.passes);
+  const auto tolerance = static_cast<SignedWord128>(kPiError + static_cast<std::uint64_t>(shape.directPasses) +
+                                                    8 * (k + 1) * (k + 7) + kSumsSlack);
   const SignedWord128 delta = RoundChecked(w, 64, tolerance);
   AddToLimbs(sum, static_cast<std::int64_t>(4 * delta));
   return LoopEnd::Of(shape, tail.passes, tail.lastTerm);

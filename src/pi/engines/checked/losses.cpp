@@ -96,10 +96,13 @@ EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& frac
   }
   Word128 loss = j > 0 ? LossAfterPass(j - 1, f[j - 1], carry) : 0;  // e_J * 2^64, within 16 J units
 
-  // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-42.
+  // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-42,
+  // so v lies within 5 units of an integer: far inside the tolerance of
+  // 2^kLastTermToleranceBits units, half an integer away.
+  constexpr int kLastTermToleranceBits = 12;
   const auto yJ = static_cast<SignedWord128>(fractions.lastTermTimes2To34);
   const auto v = yJ - static_cast<SignedWord128>(loss >> (64 - kLastTermBits));
-  const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << 12);
+  const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << kLastTermToleranceBits);
   Check(tJ >= 0 && (static_cast<Word128>(tJ) >> kTailBits) == 0, "last term outside its range");
 
   // The last passes exactly, their residues from the exact terms.

@@ -21,8 +21,9 @@ constexpr int kFakeDivisorShift = 96;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 // Bits kept beyond the needed ones wherever a product is cut (Products).
 constexpr std::size_t kCutGuardBits = 19;
-// Nodes of at least this many passes have their lengths from log-gamma.
-constexpr std::int64_t kTightPasses = 1024;
+// Bits the root's P keeps beyond its quotient's length (RootKeep,
+// RootFraction): enough for the quotient to be off by less than a unit.
+constexpr std::size_t kRootQuotientGuardBits = 72;
 
 // Arrays reused from node to node by one chain of the fraction recursion:
 // they only grow, and are never cleared (every use writes what it reads).
@@ -358,17 +359,17 @@ class Tree {
   }
 
   // How many top bits of the root's P the division needs: the quotient's
-  // length, which RootFraction checks, and 72 more.
+  // length, which RootFraction checks, and kRootQuotientGuardBits more.
   std::size_t RootKeep(const Node& root, const mpz_class& firstTerm) const {
     const std::size_t lowBits = BitsOfLog(LogOfNodeDivisors(root.lo, root.hi)) - 2;  // P >= 2^lowBits
     const std::size_t quotientBits = BitLength(firstTerm) + (root.e > lowBits ? root.e - lowBits : 0) + 1;
-    return quotientBits + 72;
+    return quotientBits + kRootQuotientGuardBits;
   }
 
   // frac(T_0 / P) * 2^e for the root, within 4 units, from P's top bits
   // p * 2^pShift. The cuts lower P by a factor of at least 1 - 2^-(keep+1),
   // so the true quotient exceeds the one computed from the top bits by a
-  // factor below 1 + 2^-keep: with keep 72 bits beyond the quotient's
+  // factor below 1 + 2^-keep: with keep kRootQuotientGuardBits beyond the quotient's
   // length, by less than one unit.
   mpz_class RootFraction(const Node& root, const mpz_class& firstTerm) const {
     mpz_class f;
@@ -378,7 +379,7 @@ class Tree {
     else
       mpz_tdiv_q_2exp(f.get_mpz_t(), firstTerm.get_mpz_t(), root.pShift - root.e);
     mpz_fdiv_q(f.get_mpz_t(), f.get_mpz_t(), root.p.get_mpz_t());
-    Check(BitLength(f) + 72 <= root.pKeep, "residue tree root quotient beyond its bound");
+    Check(BitLength(f) + kRootQuotientGuardBits <= root.pKeep, "residue tree root quotient beyond its bound");
     mpz_fdiv_r_2exp(f.get_mpz_t(), f.get_mpz_t(), root.e);
     return f;
   }

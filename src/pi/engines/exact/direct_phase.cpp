@@ -24,7 +24,7 @@ struct Fractions {
 
 void SplitLeaf(std::int64_t first, std::int64_t last, std::uint64_t exponent, Fractions& out) {
   // Appending one term (d, s, s*r) to (Q, A, R) gives (Q d, A d + s Q, R d + s r Q).
-  // d < 2^20 and r < d: both fit an unsigned long of any width.
+  // d < kPassDivisorLimit and r < d: both fit an unsigned long of any width.
   for (std::int64_t k = first; k < last; ++k) {
     const auto d = static_cast<unsigned long>(2 * k + 1);
     const auto residue = static_cast<unsigned long>(SmallModulus(d).Power(kLimbBase, exponent));

@@ -12,6 +12,9 @@ namespace tarnovik::engine {
 // the direct phase's binary splitting.
 inline constexpr std::int64_t kTreeLeafPasses = 32;
 inline constexpr std::int64_t kDirectLeafTerms = 64;
+// Residue tree nodes of at least this many passes have their lengths from
+// log-gamma, which is tighter than the sums of their factors' lengths.
+inline constexpr std::int64_t kTightPasses = 1024;
 // Leaves of the Chudnovsky series' splitting.
 inline constexpr std::int64_t kSeriesLeafTerms = 8;
 // Base-10000 limbs converted by GMP at once; the rest is split in halves.

@@ -16,27 +16,42 @@ namespace {
 // Error bound. Every value is held as f * 2^e; scaling by 2 is exact, and
 // each multiplication or division rounds once, by a factor within (1 +- u).
 // A scan makes at most kMaxScanPasses passes (T more than halves per pass and
-// has at most 13.3 * 32767 < 2^19 bits), two roundings each; B^k takes k
-// roundings; the start value is cut to 64 bits. Together the estimates are
-// within a factor (1 +- delta) of the true y and B^k, with
-//   delta <= 1.01 u (2 * 2^19 + 2^15 + 8) + 2 * 2^19 / 2^69,
+// has at most 13.3 * 32767 < 2^19 bits), two roundings each; B^k takes k <
+// kMaxLimbs roundings; the start value is cut to 64 bits, and a comparison
+// takes a few more (kOtherRoundings). Together the estimates are within a
+// factor (1 +- delta) of the true y and B^k, with
+//   delta <= 1.01 u (2 kMaxScanPasses + kMaxLimbs + kOtherRoundings)
+//            + 2 kMaxScanPasses / 2^(kScanStopBits - 1),
 // the last term covering T > y - 2n, as values are compared only while the
-// estimate is at least 2^70. With u = 2^-64 delta is below 2^-43, and with a
-// 53-bit double below 2^-32; the scan calls values apart only when their
-// ratio differs from 1 by more than the margin (2^-30, at least 4 delta):
-// then the true ratio lies on the same side of 1, and so does T.
+// estimate is at least 2^kScanStopBits (the true y then above half of it).
+// With u = 2^-64 delta is below 2^-43, and with a 53-bit double below
+// 2^-32; the scan calls values apart only when their ratio differs from 1 by
+// more than the margin (2^-30, at least 4 delta): then the true ratio lies on
+// the same side of 1, and so does T.
 //
-// The scan stops before pass i once y_{i+1} < 2^70; then
-// T_i <= y_i = y_{i+1} d_i / m_i < 2^70 (1 + delta) 2^20 < 2^91, as every
-// divisor is below 2^20.
+// The scan stops before pass i once y_{i+1} < 2^kScanStopBits; then T_i is
+// below 2^kTailBits (tail.h).
 constexpr std::int64_t kMaxScanPasses = std::int64_t{1} << 19;
+constexpr int kOtherRoundings = 8;
 
 ScanReal ProvenErrorBound() {
   const ScanReal u = std::numeric_limits<ScanReal>::epsilon() / 2;
-  const ScanReal rounding = ScanReal{1.01} * u * (ScanReal{2} * kMaxScanPasses + 32768 + 8);
-  const ScanReal floors = ScanReal{2} * kMaxScanPasses / std::ldexp(ScanReal{1}, 69);
+  const ScanReal rounding = ScanReal{1.01} * u * (ScanReal{2} * kMaxScanPasses + kMaxLimbs + kOtherRoundings);
+  const ScanReal floors = ScanReal{2} * kMaxScanPasses / std::ldexp(ScanReal{1}, kScanStopBits - 1);
   return rounding + floors;
 }
+
+// The estimate's scaling, and the range its fraction keeps to.
+constexpr int kScaleBits = 64;
+constexpr int kLowestScale = kScaleBits + kPassDivisorBits;
+// Exponent differences beyond which a ratio is surely below or above 1.
+constexpr std::int64_t kSurelyBelow = -4;
+constexpr std::int64_t kSurelyAbove = kLowestScale + 6;
+
+// The powers of two the scan compares with, exactly, from a table: 2^-k to
+// 2^k, k within reach of every difference and stop it computes.
+constexpr int kPowerTableReach = 100;
+static_assert(kPowerTableReach > kSurelyAbove && kPowerTableReach >= kLowestScale);
 
 }  // namespace
 
@@ -74,50 +89,55 @@ PassScan PassScanner::Scan(std::int64_t c, const mpz_class& x, std::int32_t star
   std::int64_t i = c;
   if (BitLength(x) <= kTailBits) return {stopAt < 0 || stopAt == i ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
 
-  // y = f * 2^e with f kept in [2^-84, 2): each pass shrinks f by at most
-  // 2^-20, and f is scaled up by the exact 2^64 whenever it falls below 2^-64,
-  // so no pass needs a normalization. Powers of two come from a table and are
+  // y = f * 2^e with f kept in [2^-kLowestScale, 2): each pass shrinks f by
+  // at most 2^-kPassDivisorBits, and f is scaled up by the exact 2^kScaleBits
+  // whenever it falls below 2^-kScaleBits, so no pass needs a normalization. Powers of two come from a table and are
   // exact; the ratio with B^k takes two more roundings (its reciprocal and a
   // product), inside the bound's "+ 8".
   static const auto kPowersOfTwo = [] {
-    std::array<ScanReal, 201> table{};
-    for (int k = -100; k <= 100; ++k) table[static_cast<std::size_t>(k + 100)] = std::ldexp(ScanReal{1}, k);
+    std::array<ScanReal, 2 * kPowerTableReach + 1> table{};
+    for (int k = -kPowerTableReach; k <= kPowerTableReach; ++k)
+      table[static_cast<std::size_t>(k + kPowerTableReach)] = std::ldexp(ScanReal{1}, k);
     return table;
   }();
-  const ScanReal scaleUp = std::ldexp(ScanReal{1}, 64), scaleLimit = std::ldexp(ScanReal{1}, -64);
+  auto below = [&](ScanReal value, std::int64_t q) {  // value < 2^q, for value in [2^-kLowestScale, 2)
+    return q >= 1 || (q >= -kPowerTableReach && value < kPowersOfTwo[static_cast<std::size_t>(q + kPowerTableReach)]);
+  };
+  const ScanReal scaleUp = std::ldexp(ScanReal{1}, kScaleBits), scaleLimit = std::ldexp(ScanReal{1}, -kScaleBits);
   const Scaled start = FromInteger(x);
   ScanReal f = start.f;
   std::int64_t e = start.e;
   while (s != t) {
     if (i == stopAt) {
-      // T_i <= y_i < f 2^e (1 + delta), below 2^91 when f 2^e < 2^90.
-      const std::int64_t q = 90 - e;
-      const bool small = q >= 1 || (q >= -100 && f < kPowersOfTwo[static_cast<std::size_t>(q + 100)]);
+      // T_i <= y_i < f 2^e (1 + delta), below 2^kTailBits when f 2^e is
+      // below half of it.
+      const bool small = below(f, kTailBits - 1 - e);
       return {small ? PassScan::Stop::Tail : PassScan::Stop::Undecided, i, s};
     }
-    Check(i - c < kMaxScanPasses && shape_.PassDivisor(i) < (1u << 20), "pass scan beyond its proven range");
+    Check(i - c < kMaxScanPasses && shape_.PassDivisor(i) < kPassDivisorLimit, "pass scan beyond its proven range");
     ScanReal next = f * static_cast<ScanReal>(SeriesShape::PassFactor(i)) /
                     static_cast<ScanReal>(shape_.PassDivisor(i));
     std::int64_t nextE = e;
     if (next < scaleLimit) {
       next *= scaleUp;
-      nextE -= 64;
+      nextE -= kScaleBits;
     }
-    // Stop once y_{i+1} = next 2^nextE < 2^70, that is next < 2^q; as
-    // 2^-84 <= next < 2, that holds for every q >= 1 and no q < -84.
-    const std::int64_t q = 70 - nextE;
-    if (q >= 1 || (q >= -100 && next < kPowersOfTwo[static_cast<std::size_t>(q + 100)])) break;
+    // Stop once y_{i+1} = next 2^nextE < 2^kScanStopBits.
+    if (below(next, kScanStopBits - nextE)) break;
     // Is T_{i+1} < B^(t-s)? Compare y_{i+1} with B^(t-s) by their ratio,
-    // which lies in [2^(de-85), 2^(de+1)).
+    // which lies in [2^(de - kLowestScale - 1), 2^(de + 1)): surely below 1
+    // from kSurelyBelow down, surely above from kSurelyAbove up (with room on
+    // both sides), and computed in between.
     const std::size_t k = static_cast<std::size_t>(t - s);
     const std::int64_t de = nextE - powers_[k].e;
     bool less;
-    if (de < -4) {
+    if (de < kSurelyBelow) {
       less = true;
-    } else if (de > 90) {
+    } else if (de > kSurelyAbove) {
       less = false;
     } else {
-      const ScanReal ratio = next * inversePowers_[k] * kPowersOfTwo[static_cast<std::size_t>(de + 100)];
+      const ScanReal ratio =
+          next * inversePowers_[k] * kPowersOfTwo[static_cast<std::size_t>(de + kPowerTableReach)];
       if (std::fabs(ratio - 1) <= margin_) return {PassScan::Stop::Undecided, i, s};
       less = ratio < 1;
     }
@@ -135,7 +155,7 @@ std::int64_t EstimateTailStart(const SeriesShape& shape, const mpz_class& firstT
   if (BitLength(firstTerm) <= kTailBits) return 0;
   const double logT0 = LogOf(firstTerm);
   auto logY = [&](std::int64_t i) { return LogOfTerm(shape, logT0, i); };
-  const double target = 80 * std::log(2.0);
+  const double target = kTailStartBits * std::log(2.0);
   // y_i falls with i; the first i with log y_i < target, by bisection.
   std::int64_t lo = 0, hi = static_cast<std::int64_t>(BitLength(firstTerm));
   while (lo < hi) {

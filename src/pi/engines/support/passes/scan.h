@@ -6,8 +6,8 @@
 // because each floor loses less than 1 and every later factor m/d is below
 // 1/2. So the comparisons are followed on a floating estimate of y, with a
 // proven bound on its rounding error, as long as T is large; a comparison too
-// close to call is handed back for the exact value, and once T is below 2^91
-// the remaining passes run exactly on 128-bit words.
+// close to call is handed back for the exact value, and once T is below
+// 2^kTailBits (tail.h) the remaining passes run exactly on 128-bit words.
 
 #include <gmpxx.h>
 
@@ -24,7 +24,7 @@ namespace tarnovik::engine {
 // Where the floating scan stopped.
 struct PassScan {
   enum class Stop {
-    Tail,       // T_index < 2^91 for sure: run the rest exactly from there
+    Tail,       // T_index < 2^kTailBits for sure: run the rest exactly from there
     Undecided,  // the comparison after pass index is too close to call, or stopAt was not reached
   };
   Stop stop = Stop::Tail;
@@ -44,7 +44,7 @@ class PassScanner {
   explicit PassScanner(const SeriesShape& shape, ScanReal relativeMargin = kDefaultMargin);
 
   // Follows the passes from pass c, where T_c = x and s = startLimb. With
-  // stopAt >= 0 the scan ends there instead (as Tail when T_stopAt < 2^91 is
+  // stopAt >= 0 the scan ends there instead (as Tail when T_stopAt < 2^kTailBits is
   // proven and the passes before it were compared, as Undecided otherwise).
   PassScan Scan(std::int64_t c, const mpz_class& x, std::int32_t startLimb, std::int64_t stopAt = -1) const;
 
@@ -65,8 +65,13 @@ class PassScanner {
 };
 
 // A pass from which the tail can start, from the sizes alone: the first i
-// with y_i below about 2^80, by log-gamma. Only an estimate; Scan with
+// with y_i below about 2^kTailStartBits, by log-gamma. Only an estimate; Scan with
 // stopAt checks it.
+// Between the scan's stop and the tail's bound, so that a scan ending there
+// reaches it with every comparison proven and the term already small.
+inline constexpr int kTailStartBits = 80;
+static_assert(kScanStopBits < kTailStartBits && kTailStartBits < kTailBits - 1);
+
 std::int64_t EstimateTailStart(const SeriesShape& shape, const mpz_class& firstTerm);
 
 }  // namespace tarnovik::engine

@@ -10,9 +10,14 @@
 
 namespace tarnovik::engine {
 
-inline constexpr int kTailBits = 91;
+// The passes from a term below 2^kTailBits on run exactly on words: the
+// scan stops once y < 2^kScanStopBits, and then T_i <= y_{i+1} d_i / m_i (1 +
+// delta) < 2^(kScanStopBits + kPassDivisorBits), one bit to spare.
+inline constexpr int kScanStopBits = 70;
+inline constexpr int kTailBits = kScanStopBits + kPassDivisorBits + 1;
+static_assert(kTailBits == 91);
 
-// From T_j < 2^91 and s = startLimb.
+// From T_j < 2^kTailBits and s = startLimb.
 struct PassTail {
   std::int64_t passes = 0;     // K
   std::uint64_t lastTerm = 0;  // T_K

@@ -16,6 +16,12 @@
 
 namespace tarnovik::engine {
 
+// For every count the sizing accepts, D and K are below 2^18, so every
+// divisor and factor of the Euler passes is below 2^kPassDivisorBits and
+// fits an unsigned long and a GMP limb of any width.
+inline constexpr int kPassDivisorBits = 20;
+inline constexpr std::uint32_t kPassDivisorLimit = std::uint32_t{1} << kPassDivisorBits;
+
 struct SeriesShape {
   std::int32_t top = 0;            // TopLimb, 2 to 32767
   std::int64_t directPasses = 0;   // n
@@ -32,9 +38,7 @@ struct SeriesShape {
     return s;
   }
 
-  // For every count the sizing accepts, D and K are below 2^18, so every
-  // divisor and factor is below 2^20 and fits an unsigned long and a GMP
-  // limb of any width.
+  // Below kPassDivisorLimit.
   std::uint32_t PassDivisor(std::int64_t i) const {
     return static_cast<std::uint32_t>(eulerDivisor + 2 * (i + 1));
   }
