@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize clean
+.PHONY: all deps configure configure-sanitize build run test test-sanitize clean
 
 all: build
 
@@ -27,8 +27,10 @@ test: build
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # less the tests labelled slow (the same arithmetic at its largest sizes).
-test-sanitize: deps
+configure-sanitize: deps
 	@cmake -S . -B $(BUILD_DIR)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOVIK_SANITIZE=ON >/dev/null
+
+test-sanitize: configure-sanitize
 	@cmake --build $(BUILD_DIR)-sanitize -j $(JOBS)
 	@ctest --test-dir $(BUILD_DIR)-sanitize --output-on-failure -j $(JOBS) -LE slow
 
