@@ -80,3 +80,38 @@ serve-web: web
 test-web: web configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnovik
 	@BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) tools/web-test
+
+# The program for Windows, cross-built with MinGW-w64 (the toolchain in
+# cmake/toolchains/mingw-w64.cmake): `make windows` leaves
+# $(BUILD_DIR)/windows/tarnovik.exe and tarnovik-<version>-win64.zip;
+# `make test-windows` runs the unit, equality and dialogue tests under Wine,
+# then the program itself under Wine on a pseudo-terminal and redirected,
+# against the Linux program. Each first installs what it needs
+# (tools/install-deps --windows: the cross compilers, Wine, GMP for
+# MinGW-w64 built once, the build's own Wine prefix).
+WINDOWS_DIR = $(BUILD_DIR)/windows
+WINDOWS_HOST_DIR = $(BUILD_DIR)/windows-host
+
+.PHONY: windows-deps windows-configure windows test-windows
+
+windows-deps:
+	@BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) tools/install-deps --windows
+
+windows-configure: windows-deps
+	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
+		-DTARNOVIK_WINDOWS_DEPS=$(abspath $(BUILD_DIR))/windows-deps \
+		-DTARNOVIK_WINEPREFIX=$(abspath $(BUILD_DIR))/windows-wine >/dev/null
+
+windows: windows-configure
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target tarnovik tarnovik_windows_zip
+
+test-windows: windows
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	@BUILD_DIR=$(BUILD_DIR) tools/windows-wine
+	@ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(WINDOWS_HOST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTARNOVIK_WINDOWS_PROGRAM=$(abspath $(WINDOWS_DIR))/tarnovik.exe \
+		-DTARNOVIK_WINEPREFIX=$(abspath $(BUILD_DIR))/windows-wine >/dev/null
+	@cmake --build $(WINDOWS_HOST_DIR) -j $(JOBS) --target tarnovik windows_program_tests
+	@ctest --test-dir $(WINDOWS_HOST_DIR) --output-on-failure -j $(JOBS) -R '^Wine'

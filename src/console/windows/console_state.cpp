@@ -1,0 +1,119 @@
+#include "console/windows/console_state.h"
+
+#include <atomic>
+
+#include "console/model/run/end_of_run.h"
+#include "console/windows/streams.h"
+
+namespace tarnovik {
+namespace {
+
+std::atomic<WindowsConsoleState*> theConsole{nullptr};
+
+BOOL WINAPI ControlHandler(DWORD event) {
+  WindowsConsoleState* console = theConsole.load();
+  if (!console) return FALSE;
+  if (console->OnControlEvent(event)) return TRUE;
+  // The console is closing or the session ending: the process goes now,
+  // with the status of every other end.
+  ExitProcess(0);
+}
+
+HANDLE OpenConsoleDevice(const wchar_t* name) {
+  HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return handle;
+  if (IsConsoleHandle(handle)) return handle;
+  CloseHandle(handle);
+  return INVALID_HANDLE_VALUE;
+}
+
+void RestoreAtEnd() {
+  if (WindowsConsoleState* console = theConsole.load()) console->Restore();
+}
+
+}  // namespace
+
+WindowsConsoleState* WindowsConsoleState::Open() {
+  static WindowsConsoleState* opened = nullptr;
+  if (opened) return opened;
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!IsConsoleHandle(out)) out = OpenConsoleDevice(L"CONOUT$");
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (!IsConsoleHandle(in)) in = INVALID_HANDLE_VALUE;
+  if (out == INVALID_HANDLE_VALUE && in == INVALID_HANDLE_VALUE) return nullptr;
+
+  auto* console = new WindowsConsoleState();
+  console->output_ = out;
+  console->input_ = in;
+  console->inputCodePage_ = GetConsoleCP();
+  console->outputCodePage_ = GetConsoleOutputCP();
+  if (out != INVALID_HANDLE_VALUE) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    console->haveOutputState_ = GetConsoleMode(out, &console->outputMode_) &&
+                                GetConsoleCursorInfo(out, &console->cursor_) &&
+                                GetConsoleScreenBufferInfo(out, &info);
+    console->attributes_ = info.wAttributes;
+  }
+  if (in != INVALID_HANDLE_VALUE) {
+    GetConsoleMode(in, &console->inputMode_);
+    // Keys one by one as key events, resizes as events; no echo, no line
+    // editing of the console's, Ctrl+C a key. Quick edit stays as the user
+    // set it.
+    constexpr DWORD kKept = ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE;
+    SetConsoleMode(in, (console->inputMode_ & kKept) | ENABLE_WINDOW_INPUT);
+  }
+  theConsole.store(console);
+  // The console's break handling is off for the whole run: Ctrl+C and
+  // Ctrl+Break reach the handler, which makes them keys, even where
+  // standard input is redirected and they are no keys of ours.
+  SetConsoleCtrlHandler(ControlHandler, TRUE);
+  AtEndOfRun(RestoreAtEnd);
+  opened = console;
+  return console;
+}
+
+void WindowsConsoleState::SetKeySink(KeySink* sink) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  sink_ = sink;
+}
+
+void WindowsConsoleState::NoteLeavePlace(COORD place) {
+  leavePlace_ = place;
+  haveLeavePlace_ = true;
+}
+
+bool WindowsConsoleState::OnControlEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: {
+      KeySink* sink = nullptr;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        sink = sink_;
+      }
+      if (sink) sink->Push(event == CTRL_C_EVENT ? Key::Char(KeyChar::kCtrlC) : Key::Break());
+      return true;
+    }
+    default:  // CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
+      Restore();
+      return false;
+  }
+}
+
+void WindowsConsoleState::Restore() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (restored_) return;
+  restored_ = true;
+  if (input_ != INVALID_HANDLE_VALUE) SetConsoleMode(input_, inputMode_);
+  if (output_ != INVALID_HANDLE_VALUE && haveOutputState_) {
+    if (haveLeavePlace_) SetConsoleCursorPosition(output_, leavePlace_);
+    SetConsoleTextAttribute(output_, attributes_);
+    SetConsoleCursorInfo(output_, &cursor_);
+    SetConsoleMode(output_, outputMode_);
+  }
+  if (GetConsoleCP() != inputCodePage_) SetConsoleCP(inputCodePage_);
+  if (GetConsoleOutputCP() != outputCodePage_) SetConsoleOutputCP(outputCodePage_);
+}
+
+}  // namespace tarnovik

@@ -1,0 +1,12 @@
+// tarnovik for the Windows console: computes pi to the number of digits
+// asked for and lists it. No arguments, no settings.
+
+#include "console/model/run/scope.h"
+#include "console/windows/system_console.h"
+#include "dialogue/main_sequence.h"
+
+int main() {
+  const auto console = tarnovik::MakeWindowsConsole();
+  const tarnovik::RunScope run(*console);
+  tarnovik::RunMainSequence(*console);
+}
