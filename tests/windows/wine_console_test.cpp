@@ -1,0 +1,141 @@
+// The Windows program in Wine's console on a pseudo-terminal: what the
+// console's screen buffer shows, the keys as Wine hands them over, and the
+// terminal left as it was found. Wine draws the buffer on the terminal
+// with escape sequences of its own; the screen is read by libvterm.
+
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/pty/program_run.h"
+
+namespace tarnovik::terminal_tests {
+namespace {
+
+PtyOptions WineOptions() {
+  PtyOptions options;
+  options.environment.push_back(std::string("WINEPREFIX=") + TARNOVIK_WINEPREFIX);
+  options.arguments = {TARNOVIK_WINDOWS_PROGRAM};
+  // Wine's console keeps the terminal's settings while it runs; the test
+  // compares them after the end with those at the start.
+  return options;
+}
+
+class WineConsoleTest : public ::testing::Test {
+ protected:
+  PtySession& Start() {
+    session_.emplace(TARNOVIK_WINE_LAUNCHER, WineOptions());
+    return *session_;
+  }
+  PtySession& StartAtEntry() {
+    PtySession& session = Start();
+    EXPECT_TRUE(session.WaitForRow(23, kContinueLine, std::chrono::seconds(60))) << Trimmed(session.screen(), 23);
+    session.Type("x");
+    EXPECT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }))
+        << Trimmed(session.screen(), 1);
+    return session;
+  }
+  std::optional<PtySession> session_;
+};
+
+TEST_F(WineConsoleTest, TitleScreenInColour) {
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitForRow(23, kContinueLine, std::chrono::seconds(60)));
+  session.Settle();
+  const VtermScreen& screen = session.screen();
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected;
+    if (row == 9) expected = kTitleLine;
+    if (row == 11) expected = kFormulaLine;
+    if (row == 19) expected = kCreditLine;
+    if (row == 23) expected = kContinueLine;
+    EXPECT_EQ(Trimmed(screen, row), expected) << "row " << row;
+  }
+  ExpectRed(screen, 25, 80);
+  EXPECT_FALSE(screen.CursorVisible());
+  session.Type("x");
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
+  session.Type("\x03");
+  ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
+  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "*Unterbrochen*");
+  session.Settle();
+  session.Type("q");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+}
+
+TEST_F(WineConsoleTest, SixtyDigits) {
+  PtySession& session = StartAtEntry();
+  const VtermScreen& screen = session.screen();
+  session.Type("60\r");
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }))
+      << Trimmed(screen, 8);
+  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "60");
+  EXPECT_TRUE(IsTimeStamp(Trimmed(screen, 2)));
+  EXPECT_EQ(Trimmed(screen, 4), "pi=3.");
+  EXPECT_EQ(Trimmed(screen, 5), kSixtyFirstLine);
+  EXPECT_EQ(Trimmed(screen, 6), " 5923");
+  ExpectRed(screen, 25, 80);
+  session.Type(" ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  EXPECT_EQ(Trimmed(screen, 6), " 5923");
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorRow(), 9);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()))
+      << "now    " << DescribeSettings(session.Settings()) << "\nbefore "
+      << DescribeSettings(session.SettingsAtStart());
+}
+
+TEST_F(WineConsoleTest, EditingKeys) {
+  PtySession& session = StartAtEntry();
+  const VtermScreen& screen = session.screen();
+  struct Step {
+    std::string keys;
+    std::string line;
+    int column;
+    const char* what;
+  };
+  const Step steps[] = {
+      {"1234", "1234", 22, "typing"},
+      {kLeft + kLeft, "1234", 20, "Left Left"},
+      {kInsert + "9", "12934", 21, "Ins, 9 inserted"},
+      {kHome, "12934", 18, "Home"},
+      {kDelete, "2934", 18, "Del"},
+      {"\x1b", "", 18, "Esc"},
+      {"7", "7", 19, "7"},
+  };
+  for (const Step& step : steps) {
+    session.Type(step.keys);
+    ASSERT_TRUE(session.WaitFor([&](const VtermScreen& s) {
+      const std::string line = kPrompt + step.line;
+      return Trimmed(s, 1) == line.substr(0, line.find_last_not_of(' ') + 1) && s.CursorColumn() == step.column;
+    })) << step.what << ": \"" << Trimmed(screen, 1) << "\" cursor at " << screen.CursorColumn();
+  }
+  session.Type("\x03");
+  ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
+  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "7*Unterbrochen*");
+  session.Settle();
+  session.Type("q");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+}
+
+TEST_F(WineConsoleTest, TwoThousandDigitsScroll) {
+  PtySession& session = StartAtEntry();
+  const VtermScreen& screen = session.screen();
+  session.Type("2000\r");
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 23)); }, std::chrono::seconds(60)))
+      << Trimmed(screen, 23);
+  session.Settle();
+  EXPECT_EQ(Trimmed(screen, 22), "");
+  EXPECT_EQ(Trimmed(screen, 24), "");
+  EXPECT_EQ(Trimmed(screen, 25), "");
+  ExpectRed(screen, 25, 80);
+  session.Type(" ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  EXPECT_EQ(screen.CursorRow(), 24);
+}
+
+}  // namespace
+}  // namespace tarnovik::terminal_tests
