@@ -6,6 +6,8 @@
 
 #include "bignum/operations.h"
 #include "support/failure/expect_report.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik {
 namespace {
@@ -95,13 +97,13 @@ TEST(OperationDeathTest, ZeroDivisorEndsTheRunWithReport) {
         LimbArray a(3);
         Reciprocal(a, 3, 0);
       },
-      "\r\nDivision durch Null in Modul TARNOVIK an Adresse 2E90:003F\r\n");
+      testing::RedirectedReport(testing::expected::divisionByZero, "2E90:003F"));
   testing::ExpectReport(
       [] {
         LimbArray a(3);
         DivideLong(a, 3, 0, 2);
       },
-      "\r\nDivision durch Null in Modul TARNOVIK an Adresse 2E90:00C6\r\n");
+      testing::RedirectedReport(testing::expected::divisionByZero, "2E90:00C6"));
 }
 
 }  // namespace

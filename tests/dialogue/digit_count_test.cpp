@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/dialogue/conversion_table.h"
+#include "support/texts/cp437_texts.h"
 
 namespace tarnovik {
 namespace {
@@ -23,7 +24,7 @@ TEST_P(ParseDigitCountTable, GivesItsResult) {
     EXPECT_EQ(parse.value, c.value) << "line \"" << c.line << "\"";
   }
   if (c.outcome == Outcome::ValueFailure) {
-    EXPECT_EQ(parse.message, c.message) << "line \"" << c.line << "\"";
+    EXPECT_EQ(parse.message, testing::Cp437(c.message)) << "line \"" << c.line << "\"";
   }
 }
 

@@ -3,17 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "dialogue/digit_count.h"
-#include "console/model/text/cp437.h"
 #include "support/console/keys.h"
 #include "support/dialogue/conversion_table.h"
 #include "support/dialogue/run_fixture.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik {
 namespace {
 
-const std::string kPrompt = "how many digits? ";
+namespace expected = testing::expected;
+
+const std::string kPrompt{expected::prompt};
+// A line not accepted, as redirected output shows it: its own line end, an
+// empty line, the message if any, the request to correct it and the prompt
+// again.
+std::string NotAccepted(std::string_view message = {}) {
+  std::string shown = "\r\n\r\n";
+  if (!message.empty()) shown.append(message).append("\r\n");
+  return shown.append(expected::correctTheEntry).append("\r\n") + kPrompt + "\r\n";
+}
 
 class EntryTest : public InMemoryRun {
  protected:
@@ -119,8 +131,7 @@ TEST_F(RedirectedEntry, CarriageReturnLineFeedOrEitherAloneEndsTheLine) {
 
 TEST_F(RedirectedEntry, LineFeedAfterCarriageReturnIsDroppedEvenAcrossAttempts) {
   EXPECT_EQ(Ask("abc\r\n7\r\n"), 7);
-  EXPECT_EQ(console.streams().stdoutBytes,
-            "how many digits? \r\n\r\nKorrigieren Sie die Eingabe\r\nhow many digits? \r\n");
+  EXPECT_EQ(console.streams().stdoutBytes, kPrompt + NotAccepted());
 }
 
 TEST_F(RedirectedEntry, TwoLineFeedsAreTwoLines) {
@@ -135,13 +146,13 @@ TEST_F(RedirectedEntry, EndOfInputInsideTheLineEndsTheRunWithItsReport) {
   console.streams().stdinBytes = "12";
   EXPECT_THROW(AskDigitCount(console), testing::RunEnded);
   EXPECT_EQ(console.streams().stdoutBytes,
-            "how many digits? \r\nEingabe nach Dateiende in Modul TARNOVIK an Adresse 1A05:02D1\r\n");
+            kPrompt + testing::RedirectedReport(expected::pastEndOfInput, "1A05:02D1"));
 }
 
 TEST_F(RedirectedEntry, CtrlCByteInterruptsWithoutAKeyWait) {
   console.streams().stdinBytes = "12\x03" "99\r";
   EXPECT_THROW(AskDigitCount(console), testing::RunEnded);
-  EXPECT_EQ(console.streams().stdoutBytes, "how many digits? *Unterbrochen*");
+  EXPECT_EQ(console.streams().stdoutBytes, kPrompt + std::string(expected::interrupted));
 }
 
 // Every row of the conversion table, typed through redirected standard input.
@@ -150,15 +161,12 @@ TEST_F(RedirectedEntry, EveryRowOfTheConversionTable) {
     console.streams().stdoutBytes.clear();
     if (row.outcome == DigitCountParse::Outcome::Value) {
       EXPECT_EQ(Ask(std::string(row.line) + "\r"), row.value) << row.line;
-      EXPECT_EQ(console.streams().stdoutBytes, "how many digits? \r\n") << row.line;
+      EXPECT_EQ(console.streams().stdoutBytes, kPrompt + "\r\n") << row.line;
       continue;
     }
     // A failed line is followed by 5: the entry must ask again and take that.
     EXPECT_EQ(Ask(std::string(row.line) + "\r5\r"), 5) << row.line;
-    std::string expected = "how many digits? \r\n\r\n";
-    if (!row.message.empty()) expected += Cp437ToUtf8(row.message) + "\r\n";
-    expected += "Korrigieren Sie die Eingabe\r\nhow many digits? \r\n";
-    EXPECT_EQ(console.streams().stdoutBytes, expected) << row.line;
+    EXPECT_EQ(console.streams().stdoutBytes, kPrompt + NotAccepted(row.message)) << row.line;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "support/console/memory_console.h"
 #include "dialogue/result.h"
 #include "dialogue/time_stamp.h"
+#include "support/texts/expected_texts.h"
 
 namespace tarnovik {
 namespace {
@@ -41,6 +42,9 @@ TEST(TimeStamp, ReadsTheConsolesClockOnce) {
   EXPECT_EQ(console.ClockReads(), 1);
 }
 
+// The listing's head on redirected output: an empty line, then "pi=3.".
+const std::string kHead = "\r\n" + std::string(testing::expected::resultHead) + "\r\n";
+
 class PrintResultTest : public ::testing::Test {
  protected:
   PrintResultTest() { console.streams().stdoutIsConsole = false; }
@@ -62,28 +66,28 @@ class PrintResultTest : public ::testing::Test {
 
 TEST_F(PrintResultTest, FifteenGroupsToALineAndTheLastTwoLimbsLeftOut) {
   // TopLimb 20: limbs 2 to 18, fifteen on the first line and two on the second.
-  std::string expected = "\r\npi=3.\r\n";
+  std::string expected = kHead;
   for (int i = 2; i <= 16; ++i) expected += FormatGroup(static_cast<std::int16_t>(i));
   expected += "\r\n 0017 0018\r\n\r\n12:00:00\r\n";
   EXPECT_EQ(Listing(Numbered(20), 20), expected);
 }
 
 TEST_F(PrintResultTest, AFullLastLineIsFollowedByTwoEmptyLines) {
-  std::string expected = "\r\npi=3.\r\n";
+  std::string expected = kHead;
   for (int i = 2; i <= 16; ++i) expected += FormatGroup(static_cast<std::int16_t>(i));
   expected += "\r\n\r\n\r\n12:00:00\r\n";
   EXPECT_EQ(Listing(Numbered(18), 18), expected);
 }
 
 TEST_F(PrintResultTest, NoGroupsForTopLimbThreeOrTwo) {
-  EXPECT_EQ(Listing(Numbered(3), 3), "\r\npi=3.\r\n\r\n\r\n12:00:00\r\n");
+  EXPECT_EQ(Listing(Numbered(3), 3), kHead + "\r\n\r\n12:00:00\r\n");
   console.streams().stdoutBytes.clear();
-  EXPECT_EQ(Listing(Numbered(2), 2), "\r\npi=3.\r\n\r\n\r\n12:00:00\r\n");
+  EXPECT_EQ(Listing(Numbered(2), 2), kHead + "\r\n\r\n12:00:00\r\n");
 }
 
 TEST_F(PrintResultTest, NeverReadsBeyondTheSum) {
   // A TopLimb larger than the array: only the limbs that exist are listed.
-  EXPECT_EQ(Listing(Numbered(4), 10), "\r\npi=3.\r\n 0002 0003 0004\r\n\r\n12:00:00\r\n");
+  EXPECT_EQ(Listing(Numbered(4), 10), kHead + " 0002 0003 0004\r\n\r\n12:00:00\r\n");
 }
 
 }  // namespace

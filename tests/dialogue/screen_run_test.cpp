@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/result.h"
@@ -8,25 +9,32 @@
 #include "pi/definition/series.h"
 #include "pi/definition/sizing.h"
 #include "support/dialogue/run_fixture.h"
+#include "support/texts/cp437_texts.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik {
 namespace {
 
-const std::string kPrompt = "how many digits? ";
-const std::string kCorrect = "Korrigieren Sie die Eingabe";
-const std::string kPressAnyKey = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+namespace expected = testing::expected;
+using testing::Cp437;
+
+// The texts as the screen holds them.
+const std::string kPrompt = Cp437(expected::prompt);
+const std::string kCorrect = Cp437(expected::correctTheEntry);
+const std::string kPressAnyKey = Cp437(expected::pressAnyKey);
+const std::string kInterrupted = Cp437(expected::interrupted);
+const std::string kResultHead = Cp437(expected::resultHead);
 
 using ScreenRun = InMemoryRun;
 
 TEST_F(ScreenRun, FinishedTitleScreen) {
   Run();  // no key comes: the run ends at the wait after the title screen
   for (int row = 1; row <= Screen::kRows; ++row) {
-    std::string expected;
-    if (row == 9) expected = "  Pi-Berechnung nach Euler (1707 - 1783)";
-    if (row == 11) expected = "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...";
-    if (row == 19) expected = "              Programming by Orvil Tamrock Wendelgruber";
-    if (row == 23) expected = "              ... weiter mit beliebiger Taste";
-    EXPECT_EQ(Row(row), Padded(expected)) << "row " << row;
+    std::string text;
+    for (const expected::RowText& line : expected::titleScreen)
+      if (line.row == row) text = Cp437(line.text);
+    EXPECT_EQ(Row(row), Padded(text)) << "row " << row;
     for (int column = 1; column <= Screen::kColumns; ++column)
       ASSERT_EQ(console.screen().At(row, column).attribute, 0x4A) << row << "," << column;
   }
@@ -51,7 +59,7 @@ TEST_F(ScreenRun, NumberTooLargeShowsOverflowTwoRowsBelow) {
   Run();
   EXPECT_EQ(Row(1), Padded(kPrompt + "99999999999"));
   EXPECT_EQ(Row(2), Padded(""));
-  EXPECT_EQ(Row(3), Padded("\x9A" "berlauf"));
+  EXPECT_EQ(Row(3), Padded(Cp437(expected::overflow)));
   EXPECT_EQ(Row(4), Padded(kCorrect));
   EXPECT_EQ(Row(5), Padded(kPrompt));
 }
@@ -59,7 +67,7 @@ TEST_F(ScreenRun, NumberTooLargeShowsOverflowTwoRowsBelow) {
 TEST_F(ScreenRun, TypeMismatchThenAnAcceptedCount) {
   console.keys().Type(Keys({"x", "1.5%\r", "3\r", "y"}));
   Run();
-  EXPECT_EQ(Row(3), Padded("Unvertr\x84gliche Datentypen"));
+  EXPECT_EQ(Row(3), Padded(Cp437(expected::typeMismatch)));
   EXPECT_EQ(Row(5), Padded(kPrompt + "3"));
   EXPECT_EQ(Row(9), Padded(" 1415"));
   EXPECT_EQ(console.keys().Left(), 0u);
@@ -69,7 +77,7 @@ TEST_F(ScreenRun, CtrlCAfterTwelveInterruptsBehindTheTypedText) {
   console.keys().Type(Keys({"x", "12", kHome, kCtrlC, "q"}));  // "q" is typed ahead: discarded
   console.keys().Type(Keys({"z"}));                            // the key that ends the wait
   Run();
-  EXPECT_EQ(Row(1), Padded(kPrompt + "12*Unterbrochen*"));
+  EXPECT_EQ(Row(1), Padded(kPrompt + "12" + kInterrupted));
   EXPECT_EQ(Row(2), Padded(kPressAnyKey));
   EXPECT_EQ(Row(3), Padded(""));
   EXPECT_EQ(console.Position(), (ScreenPosition{3, 1}));
@@ -82,7 +90,7 @@ TEST_F(ScreenRun, CtrlBreakInterruptsToo) {
   console.keys().Type(Keys({"x", "7", kBreak}));
   console.keys().Type(Keys({"z"}));
   Run();
-  EXPECT_EQ(Row(1), Padded(kPrompt + "7*Unterbrochen*"));
+  EXPECT_EQ(Row(1), Padded(kPrompt + "7" + kInterrupted));
 }
 
 TEST_F(ScreenRun, SecondKeyTypedAtTheTitleScreenIsTheFirstOfTheEntry) {
@@ -116,7 +124,7 @@ TEST_F(ScreenRun, EntryShowsTheCursorByModeAndHidesItAtTheKeyWaits) {
 std::vector<std::string> ListingRows(std::int32_t digits) {
   PiState state = SizeAndAllocate(digits);
   EvaluateSeries(state);
-  std::vector<std::string> rows = {kPrompt + std::to_string(digits), "10:00:00", "", "pi=3."};
+  std::vector<std::string> rows = {kPrompt + std::to_string(digits), "10:00:00", "", kResultHead};
   std::string line;
   int inLine = 0;
   for (std::int32_t i = 2; i <= state.TopLimb - 2; ++i) {
@@ -162,7 +170,7 @@ TEST_F(ScreenRun, ShortRunForTenDigits) {
   EXPECT_EQ(Row(1), Padded(kPrompt + "10"));
   EXPECT_EQ(Row(2), Padded("09:05:07"));
   EXPECT_EQ(Row(3), Padded(""));
-  EXPECT_EQ(Row(4), Padded("pi=3."));
+  EXPECT_EQ(Row(4), Padded(kResultHead));
   EXPECT_EQ(Row(5), Padded(" 1415 9265 3589"));
   EXPECT_EQ(Row(6), Padded(""));
   EXPECT_EQ(Row(7), Padded("09:05:08"));
@@ -172,10 +180,9 @@ TEST_F(ScreenRun, ShortRunForTenDigits) {
 TEST_F(ScreenRun, SixtyDigitsListSixteenGroups) {
   console.keys().Type(Keys({"x", "60\r", "y"}));
   Run();
-  EXPECT_EQ(Row(5), " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944"
-                    "     ");
-  EXPECT_EQ(Row(6), Padded(" 5923"));
-  EXPECT_EQ(Row(7), Padded(""));
+  int row = 5;
+  for (const std::string_view digits : expected::sixtyDigitRows) EXPECT_EQ(Row(row++), Padded(std::string(digits)));
+  EXPECT_EQ(Row(row), Padded(""));
 }
 
 TEST_F(ScreenRun, ListingThatDoesNotFitScrollsAndLeavesRow25Blank) {
@@ -203,7 +210,7 @@ TEST_F(ScreenRun, RefusedCountGivesTheReportAfterOneEmptyRowAndNoTimeStamp) {
   Run();
   EXPECT_EQ(Row(1), Padded(kPrompt + "-20"));
   EXPECT_EQ(Row(2), Padded(""));
-  EXPECT_EQ(Row(3), Padded("Index au\xE1" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B"));
+  EXPECT_EQ(Row(3), Padded(Cp437(testing::ReportLine(expected::indexRange, "1C3A:012B"))));
   EXPECT_EQ(Row(4), Padded(""));
   EXPECT_EQ(Row(5), Padded(kPressAnyKey));
   EXPECT_EQ(console.ClockReads(), 0);

@@ -13,11 +13,20 @@
 #include "support/console/run_scope.h"
 #include "support/console/screen_printing.h"
 #include "support/failure/expect_report.h"
+#include "support/texts/cp437_texts.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik {
 namespace {
 
-const std::string kPressAnyKey = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+namespace expected = testing::expected;
+using testing::Cp437;
+using testing::RedirectedReport;
+using testing::ReportLine;
+
+const std::string kPrompt = Cp437(expected::prompt);
+const std::string kPressAnyKey = Cp437(expected::pressAnyKey);
 
 class FailureReportTest : public ::testing::Test {
  protected:
@@ -31,9 +40,9 @@ class FailureReportTest : public ::testing::Test {
 
 TEST(FailureTable, EverySiteHasItsMessageAndFixedLocation) {
   EXPECT_EQ(FailureReportLine(FailureSite::SizingIndexRange).Text(),
-            "Index au\xE1" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B");
+            Cp437(ReportLine(expected::indexRange, "1C3A:012B")));
   EXPECT_EQ(FailureReportLine(FailureSite::EntryPastEndOfInput).Location(), "1A05:02D1");
-  EXPECT_EQ(DescribeFailure(FailureSite::SizingOverflow).message, "\x9A" "berlauf");
+  EXPECT_EQ(DescribeFailure(FailureSite::SizingOverflow).message, Cp437(expected::overflow));
 }
 
 // Without a console the report goes to standard output as it stands, code
@@ -45,17 +54,16 @@ TEST(FailureReportDeathTest, WithoutAConsoleTheReportGoesToStandardOutput) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         ReportFailure(FailureSite::SizingOverflow);
       },
-      ::testing::ExitedWithCode(0), "^\r\n\x9A" "berlauf in Modul TARNOVIK an Adresse 1C3A:00F4\r\n$");
+      ::testing::ExitedWithCode(0), "^" + Cp437(RedirectedReport(expected::overflow, "1C3A:00F4")) + "$");
 }
 
 TEST_F(FailureReportTest, ReportFollowsThePrintPositionAndWaitsForOneKeyOnTheConsole) {
-  console.Print("how many digits? 99", false);
+  console.Print(kPrompt + "99", false);
   console.keys().Type({Key::Char('a')});  // typed before the report: discarded
   console.keys().Type({Key::Char('b')});
   EXPECT_THROW(ReportFailure(FailureSite::SizingIndexRange), testing::RunEnded);
-  EXPECT_EQ(console.screen().RowText(1), Padded("how many digits? 99"));
-  EXPECT_EQ(console.screen().RowText(2),
-            Padded("Index au\xE1" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B"));
+  EXPECT_EQ(console.screen().RowText(1), Padded(kPrompt + "99"));
+  EXPECT_EQ(console.screen().RowText(2), Padded(Cp437(ReportLine(expected::indexRange, "1C3A:012B"))));
   EXPECT_EQ(console.screen().RowText(3), Padded(""));
   EXPECT_EQ(console.screen().RowText(4), Padded(kPressAnyKey));
   EXPECT_EQ(console.Position(), (ScreenPosition{5, 1}));
@@ -69,16 +77,14 @@ TEST_F(FailureReportTest, ReportLongerThanTheRestOfTheRowWrapsCharacterByCharact
   EXPECT_THROW(ReportFailure(FailureSite::DivideLongByZero), testing::RunEnded);
   // The line end comes first, so the message starts in column 1 of row 2 and
   // fits there; written from column 60 it would have been split.
-  EXPECT_EQ(console.screen().RowText(2),
-            Padded("Division durch Null in Modul TARNOVIK an Adresse 2E90:00C6"));
+  EXPECT_EQ(console.screen().RowText(2), Padded(Cp437(ReportLine(expected::divisionByZero, "2E90:00C6"))));
 }
 
 TEST_F(FailureReportTest, NoKeyWaitWhenStdoutIsRedirected) {
   console.streams().stdoutIsConsole = false;
   console.keys().Type({Key::Char('a')});
   EXPECT_THROW(ReportFailure(FailureSite::AllocateSum), testing::RunEnded);
-  EXPECT_EQ(console.streams().stdoutBytes,
-            "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0158\r\n");
+  EXPECT_EQ(console.streams().stdoutBytes, RedirectedReport(expected::outOfMemory, "1C3A:0158"));
   EXPECT_EQ(console.keys().Left(), 1u);
 }
 
@@ -91,11 +97,11 @@ TEST_F(FailureReportTest, NoKeyWaitWhenStdinIsRedirected) {
 }
 
 TEST_F(FailureReportTest, InterruptionIsWrittenBehindTheTextWithoutALineEnd) {
-  console.Print("how many digits? 12", false);
+  console.Print(kPrompt + "12", false);
   console.keys().Type({Key::Char('q')});  // typed ahead: discarded
   console.keys().Type({Key::Break()});    // any key ends the wait
   EXPECT_THROW(ReportInterruption(console), testing::RunEnded);
-  EXPECT_EQ(console.screen().RowText(1), Padded("how many digits? 12*Unterbrochen*"));
+  EXPECT_EQ(console.screen().RowText(1), Padded(kPrompt + "12" + Cp437(expected::interrupted)));
   EXPECT_EQ(console.screen().RowText(2), Padded(kPressAnyKey));
   EXPECT_EQ(console.Position(), (ScreenPosition{3, 1}));
 }
@@ -108,7 +114,7 @@ TEST(FailureReportDeathTest, ThreadsFailingTogetherGiveOneReport) {
         for (int i = 0; i < 8; ++i) threads.emplace_back([] { ReportFailure(FailureSite::BignumMemory); });
         for (auto& t : threads) t.join();
       },
-      "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0236\r\n");
+      RedirectedReport(expected::outOfMemory, "1C3A:0236"));
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 #include <string>
 #include <system_error>
 
+#include "support/texts/cp437_texts.h"
+#include "support/texts/expected_texts.h"
+
 namespace tarnovik::reference {
 namespace {
 
 using Outcome = DigitCountParse::Outcome;
 
-constexpr std::string_view kOverflow = "\x9A" "berlauf";
-constexpr std::string_view kTypeMismatch = "Unvertr\x84gliche Datentypen";
+// The value failures' messages in code page 437, as the parser gives them.
+const std::string kOverflow = testing::Cp437(testing::expected::overflow);
+const std::string kTypeMismatch = testing::Cp437(testing::expected::typeMismatch);
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }

@@ -28,6 +28,7 @@
 #include "dialogue/line_editor.h"
 #include "fuzz/check.h"
 #include "support/console/run_scope.h"
+#include "support/texts/expected_texts.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ void RunEditLine(std::vector<Key> keys, ScreenPosition start) {
     // The keys end with Enter, so only a break key ends the run here; the interruption stands behind the text.
     const ScreenPosition behind = checking.OnScreen().Behind(static_cast<int>(checking.Line().text.size()));
     Check(console.screen().Position() == behind, "the interruption is not written behind the text");
-    Check(streams.written.find("*Unterbrochen*") != std::string::npos, "no interruption report");
+    Check(streams.written.find(tarnovik::testing::expected::interrupted) != std::string::npos, "no interruption report");
   }
 }
 

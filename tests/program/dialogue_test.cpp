@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/pty/program_run.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik::terminal_tests {
 namespace {
@@ -19,12 +20,10 @@ TEST_F(TerminalRunTest, TitleScreenInColour) {
   ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
   const VtermScreen& screen = session.screen();
   for (int row = 1; row <= 25; ++row) {
-    std::string expected;
-    if (row == 9) expected = kTitleLine;
-    if (row == 11) expected = kFormulaLine;
-    if (row == 19) expected = kCreditLine;
-    if (row == 23) expected = kContinueLine;
-    EXPECT_EQ(Trimmed(screen, row), expected) << "row " << row;
+    std::string text;
+    for (const testing::expected::RowText& line : testing::expected::titleScreen)
+      if (line.row == row) text = line.text;
+    EXPECT_EQ(Trimmed(screen, row), text) << "row " << row;
   }
   ExpectRed(screen, 25, 80);
   EXPECT_FALSE(screen.CursorVisible());
@@ -45,10 +44,9 @@ TEST_F(TerminalRunTest, SixtyDigitsAndTheTerminalLeftAsFound) {
   EXPECT_EQ(Trimmed(screen, 1), kPrompt + "60");
   EXPECT_TRUE(IsTimeStamp(Trimmed(screen, 2))) << Trimmed(screen, 2);
   EXPECT_EQ(Trimmed(screen, 3), "");
-  EXPECT_EQ(Trimmed(screen, 4), "pi=3.");
-  EXPECT_EQ(Trimmed(screen, 5),
-            " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944");
-  EXPECT_EQ(Trimmed(screen, 6), " 5923");
+  EXPECT_EQ(Trimmed(screen, 4), kResultHead);
+  EXPECT_EQ(Trimmed(screen, 5), kSixtyFirstLine);
+  EXPECT_EQ(Trimmed(screen, 6), kSixtyLastLine);
   EXPECT_EQ(Trimmed(screen, 7), "");
   for (int row = 9; row <= 25; ++row) EXPECT_EQ(Trimmed(screen, row), "") << row;
   ExpectRed(screen, 25, 80);
@@ -56,7 +54,7 @@ TEST_F(TerminalRunTest, SixtyDigitsAndTheTerminalLeftAsFound) {
   session.Type(" ");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
   // The listing stays on the screen.
-  EXPECT_EQ(Trimmed(screen, 6), " 5923");
+  EXPECT_EQ(Trimmed(screen, 6), kSixtyLastLine);
   ExpectLeftAsFound(session, 9);
 }
 
@@ -113,9 +111,9 @@ TEST_F(TerminalRunTest, EntryFailureLayouts) {
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 12); }));
   const std::string expected[] = {
       kPrompt + "abc", "", kCorrect,
-      kPrompt + "99999999999", "", "\xc3\x9c" "berlauf", kCorrect,
-      kPrompt + "40000%", "", "Unvertr\xc3\xa4gliche Datentypen", kCorrect,
-      "how many digits?",
+      kPrompt + "99999999999", "", std::string(testing::expected::overflow), kCorrect,
+      kPrompt + "40000%", "", std::string(testing::expected::typeMismatch), kCorrect,
+      kTrimmedPrompt,
   };
   for (int row = 1; row <= 12; ++row) EXPECT_EQ(Trimmed(screen, row), expected[row - 1]) << "row " << row;
   ExpectRed(screen, 25, 80);
@@ -208,7 +206,7 @@ TEST_F(TerminalRunTest, LoneEscErasesTheLine) {
   session.Type("123");
   ASSERT_TRUE(session.WaitForRow(1, kPrompt + "123"));
   session.Type("\x1b");
-  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == "how many digits?"; }));
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == kTrimmedPrompt; }));
   session.Type("\x1b\x1b" "5");  // Esc, then Alt+5: nothing typed
   session.Type("8");
   ASSERT_TRUE(session.WaitForRow(1, kPrompt + "8"));
@@ -222,8 +220,7 @@ TEST_F(TerminalRunTest, FailureReportWaitsForAKeyAndPutsTheTerminalBack) {
   ASSERT_TRUE(session.WaitForRow(5, kPressAnyKey)) << Trimmed(screen, 3);
   EXPECT_EQ(Trimmed(screen, 1), kPrompt + "200000");
   EXPECT_EQ(Trimmed(screen, 2), "");
-  EXPECT_EQ(Trimmed(screen, 3).rfind("Index au\xc3\x9f" "erhalb des Bereichs in Modul TARNOVIK an Adresse ", 0), 0u)
-      << Trimmed(screen, 3);
+  EXPECT_EQ(Trimmed(screen, 3), testing::ReportLine(testing::expected::indexRange, "1C3A:012B"));
   EXPECT_EQ(Trimmed(screen, 4), "");
   ExpectRed(screen, 25, 80);
   session.Settle();

@@ -199,7 +199,7 @@ TEST(EndToEnd, EveryRowOfTheConversionTable) {
     std::string entry = kPrompt;
     if (!accepted) {
       entry += "\r\n";
-      if (!row.message.empty()) entry += Cp437ToUtf8(row.message) + "\r\n";
+      if (!row.message.empty()) entry.append(row.message).append("\r\n");
       entry += kCorrect + kPrompt;
     }
     EXPECT_EQ(run.out.substr(0, kTitle.size() + entry.size()), kTitle + entry) << row.line;

@@ -35,13 +35,13 @@ TEST_F(TerminalRunTest, BreakKeysInterruptTheEntry) {
     // once the report waits ends the run.
     session.Type(key.bytes + "zz\x1b[A");
     ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey)) << Trimmed(screen, 2);
-    EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12*Unterbrochen*");
+    EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12" + kInterrupted);
     session.Settle();
     int status = 0;
     EXPECT_EQ(::waitpid(session.Pid(), &status, WNOHANG), 0) << "a key typed ahead ended the wait";
     session.Type("\r");
     EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
-    EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12*Unterbrochen*");
+    EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12" + kInterrupted);
     ExpectLeftAsFound(session, 3);
   }
 }

@@ -23,10 +23,11 @@ TEST_F(TerminalRunTest, RedirectedOutputGoesToThePipeAndTheScreenToTheTerminal) 
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return s.Cell(25, 80).background == 1; }));
   session.Type("x");
   session.Type("10\r");
+  const std::string listed = kResultHead + "\r\n 1415 9265 3589\r\n\r\n";
   ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
     const std::string& out = session.RedirectedOutput();
-    const std::size_t at = out.find("pi=3.\r\n 1415 9265 3589\r\n\r\n");
-    return at != std::string::npos && out.size() >= at + 26 + 10;
+    const std::size_t at = out.find(listed);
+    return at != std::string::npos && out.size() >= at + listed.size() + 10;
   })) << session.RedirectedOutput();
   // The screen has the red colours and the echo of the entry.
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1).substr(0, 2) == "10"; }));
@@ -54,7 +55,7 @@ TEST_F(TerminalRunTest, RedirectedInputStillDrawsOnTheTerminalAndPutsItBack) {
   session.Type("x10\r ");
   session.CloseInput();
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
-  EXPECT_EQ(Trimmed(screen, 4), "pi=3.");
+  EXPECT_EQ(Trimmed(screen, 4), kResultHead);
   EXPECT_EQ(Trimmed(screen, 5), " 1415 9265 3589");
   EXPECT_TRUE(IsTimeStamp(Trimmed(screen, 7))) << Trimmed(screen, 7);
   ExpectLeftAsFound(session, 8);
@@ -68,7 +69,7 @@ TEST_F(TerminalRunTest, WithoutAnyTerminalNoEscapeCodeIsWritten) {
   session.CloseInput();
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
   const std::string& out = session.RedirectedOutput();  // standard output and error
-  EXPECT_NE(out.find("pi=3.\r\n 1415 9265 3589\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(kResultHead + "\r\n 1415 9265 3589\r\n"), std::string::npos) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\a'), std::string::npos);
   EXPECT_EQ(session.Output(), "");
@@ -86,7 +87,7 @@ TEST_F(TerminalRunTest, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) 
   session.CloseInput();
   EXPECT_EQ(ExitCode(session.WaitForExit()), 1);
   EXPECT_EQ(session.RedirectedOutput(),
-            "tarnovik: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+            std::string(testing::expected::cannotWriteOutput) + std::strerror(ENOSPC) + "\n");
 }
 
 // Standard output that cannot be written although the terminal is there:
@@ -110,7 +111,7 @@ TEST(TerminalUnwritableStdoutTest, StandardOutputThatCannotBeWrittenEndsTheRunWi
     // the program wait all the same, these keys take it to its end.
     session.Type("x60\r ");
     EXPECT_EQ(ExitCode(session.WaitForExit()), 1) << session.Output();
-    const std::string message = "tarnovik: cannot write standard output: " + std::string(std::strerror(EBADF));
+    const std::string message = std::string(testing::expected::cannotWriteOutput) + std::strerror(EBADF);
     EXPECT_NE(session.Output().find(message), std::string::npos) << session.Output();
     EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
   }
@@ -148,7 +149,7 @@ TEST(TerminalPipeTest, PipedThroughCatTheShellsNextLineHasARowOfItsOwn) {
   PtySession session("/bin/sh", options);
   ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kContinueLine) != std::string::npos; }));
   session.Type("x60\r");
-  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return WithoutReturns(session.Output()).find(" 5923\n") != std::string::npos; }));
+  ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return WithoutReturns(session.Output()).find(kSixtyLastLine + "\n") != std::string::npos; }));
   session.Settle();
   session.Type(" ");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
@@ -164,7 +165,7 @@ TEST(TerminalPipeTest, PipedThroughCatTheShellsNextLineHasARowOfItsOwn) {
 // wait's key, and the run's end.
 void FinishSixtyDigits(PtySession& session) {
   ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) {
-    return WithoutReturns(session.Output()).find(" 5923\n\n") != std::string::npos;
+    return WithoutReturns(session.Output()).find(kSixtyLastLine + "\n\n") != std::string::npos;
   })) << session.Output();
   session.Settle();
   session.Type(" ");
@@ -190,7 +191,7 @@ TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
     FinishSixtyDigits(session);
     const std::string out = WithoutReturns(session.Output());
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
-    for (const std::string& text : {kTitleLine, kFormulaLine, kCreditLine, kContinueLine, std::string("\npi=3.\n"),
+    for (const std::string& text : {kTitleLine, kFormulaLine, kCreditLine, kContinueLine, "\n" + kResultHead + "\n",
                                     kSixtyFirstLine + "\n"})
       EXPECT_NE(out.find(text), std::string::npos) << text;
     // The terminal's echo of Enter ended the typed line: the time stamp

@@ -39,7 +39,7 @@ TEST_F(TerminalRunTest, ContinuedAfterAStopTheScreenIsDrawnAnew) {
   EXPECT_EQ(session.Settings().c_lflag & ICANON, 0u);
   EXPECT_EQ(Trimmed(screen, 1), kPrompt + "12");
   session.Type("3\r");
-  ASSERT_TRUE(session.WaitForRow(4, "pi=3."));
+  ASSERT_TRUE(session.WaitForRow(4, kResultHead));
 }
 
 TEST_F(TerminalRunTest, StoppedByCtrlZTheTerminalIsAsFoundAndComesBackOnContinue) {
@@ -95,7 +95,7 @@ TEST_F(TerminalJobTest, StoppedAtTheEntryTheTerminalIsAsFoundAndContinuedTheEntr
   EXPECT_EQ(screen.CursorColumn(), 20);
   job.Type("3\r");  // the line goes on: 123 digits
   ASSERT_TRUE(job.WaitForRow(1, kPrompt + "123"));
-  ASSERT_TRUE(job.WaitForRow(4, "pi=3."));
+  ASSERT_TRUE(job.WaitForRow(4, kResultHead));
   ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 9)); })) << Trimmed(screen, 9);
   EndWithAKey(job);
 }

@@ -61,7 +61,7 @@ TEST_F(TerminalJobTest, ResizedDuringTheEntryTheScreenIsClippedThenWhole) {
   ExpectRed(screen, 25, 80);
   EXPECT_EQ(screen.CursorColumn(), static_cast<int>(kPrompt.size() + typed.size()) + 1);
   job.Type("\x1b");  // Esc erases the line
-  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == "how many digits?"; }));
+  ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == kTrimmedPrompt; }));
   job.Type("60\r");
   ASSERT_NO_FATAL_FAILURE(ExpectSixtyDigitListing(job));
   EndWithAKey(job);
@@ -136,7 +136,7 @@ TEST_F(TerminalJobTest, SmallTerminalFromTheStartShowsTheScreenClipped) {
     job.Settle(500ms);
     // The listing: prompt, time stamp, empty row, "pi=3.", two rows of groups,
     // empty row, time stamp; the print position on row 9 below it.
-    const std::string rows[] = {kPrompt + "60", "", "", "pi=3.", kSixtyFirstLine, " 5923", "", "", ""};
+    const std::string rows[] = {kPrompt + "60", "", "", kResultHead, kSixtyFirstLine, kSixtyLastLine, "", "", ""};
     const int first = std::max(1, 9 - size.rows + 1);
     for (int shown = 1; shown <= std::min(size.rows, 9); ++shown) {
       const int row = shown + first - 1;

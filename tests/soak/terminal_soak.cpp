@@ -29,6 +29,7 @@
 #include "console/model/text/utf8.h"
 #include "dialogue/main_sequence.h"
 #include "support/pty/job.h"
+#include "support/texts/expected_texts.h"
 #include "soak/escaped.h"
 #include "soak/stream_maker.h"
 
@@ -113,7 +114,7 @@ std::optional<std::string> RunOnce(const std::string& program, const std::string
   if (redirected) options.stdinBytes = stream;
   PtyJob job(program, options);
   if (!redirected) {
-    if (!job.WaitForRow(23, "              ... weiter mit beliebiger Taste", 20s)) return "no title screen";
+    if (!job.WaitForRow(23, tarnovik::testing::expected::continueLine, 20s)) return "no title screen";
     if (!job.TypeWhileReading(stream)) return "the stream could not be typed";
   }
   for (int i = 0; i < kEndingKeys && !redirected && job.CurrentState() != PtyJob::State::Exited; ++i) {

@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "console/model/key.h"
+#include "console/model/text/cp437.h"
 #include "dialogue/digit_count.h"
 #include "dialogue/line_editor.h"
-#include "dialogue/texts.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik::soak {
 namespace {
@@ -17,19 +19,11 @@ constexpr std::string_view kPi =
     "9833673362440656643086021394946395224737190702179860943702770539217176293176752384674818467669405132000568127145263560827785771342757789609173637178721468440901224953430146549585371050792279689258923542019956112129021960864034418159813629774771309960"
     "5187072113499999983729780499510597317328160963185950244594553469083026425223082533446850352619311881710100031378387528865875332083814206171776691473035982534904287554687311595628638823537875937519577818577805321712268066130019278766111959092164201989";
 
-constexpr std::string_view kTitle[] = {
-    "  Pi-Berechnung nach Euler (1707 - 1783)",
-    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...",
-    "              Programming by Orvil Tamrock Wendelgruber",
-    "              ... weiter mit beliebiger Taste",
-};
-constexpr std::string_view kPrompt = "how many digits? ";
-constexpr std::string_view kCorrect = "Korrigieren Sie die Eingabe";
-constexpr std::string_view kOverflow = "\xC3\x9C" "berlauf";
-constexpr std::string_view kTypeMismatch = "Unvertr\xC3\xA4gliche Datentypen";
-constexpr std::string_view kIndex = "Index au\xC3\x9F" "erhalb des Bereichs";
-constexpr std::string_view kEndOfInput = "Eingabe nach Dateiende";
-constexpr std::string_view kInterrupted = "*Unterbrochen*";
+namespace expected = testing::expected;
+constexpr std::string_view kPrompt = expected::prompt;
+constexpr std::string_view kCorrect = expected::correctTheEntry;
+constexpr std::string_view kOverflow = expected::overflow;
+constexpr std::string_view kTypeMismatch = expected::typeMismatch;
 
 using Problem = std::optional<std::string>;
 
@@ -66,9 +60,9 @@ bool TimeStamp(std::string_view s) {
   return (h < 24 && m < 60 && sec < 60) || s == "24:00:00";
 }
 
-// "<message> in Modul TARNOVIK an Adresse XXXX:XXXX"
-bool ReportLine(std::string_view s, std::string_view message) {
-  const std::string head = std::string(message) + " in Modul TARNOVIK an Adresse ";
+// The report line of `message` at any location XXXX:XXXX.
+bool IsReportLine(std::string_view s, std::string_view message) {
+  const std::string head = testing::ReportLine(message, "");
   if (s.size() != head.size() + 9 || s.substr(0, head.size()) != head) return false;
   const std::string_view at = s.substr(head.size());
   for (std::size_t i = 0; i < 9; ++i)
@@ -116,7 +110,7 @@ class Reader {
 Problem CheckListing(Reader& in, std::int32_t count) {
   if (Problem p = in.Want(TimeStamp(in.Next()), "the start time stamp")) return p;
   if (Problem p = in.Line("", "the empty line before the listing")) return p;
-  if (Problem p = in.Line("pi=3.", "\"pi=3.\"")) return p;
+  if (Problem p = in.Line(expected::resultHead, "the listing's head")) return p;
   const int groups = count / 4 + 1 > 0 ? count / 4 + 1 : 0;
   // Every group but the last two is exact: the shortfall of the arithmetic
   // reaches no further up for the counts that pi's digits here cover. Up to
@@ -172,8 +166,8 @@ ExpectedRun PredictRun(const std::string& input) {
     switch (parse.outcome) {
       case DigitCountParse::Outcome::Refused: run.attempts.push_back(ExpectedRun::Attempt::Refused); break;
       case DigitCountParse::Outcome::ValueFailure:
-        run.attempts.push_back(parse.message == kOverflowMessage ? ExpectedRun::Attempt::Overflow
-                                                                : ExpectedRun::Attempt::TypeMismatch);
+        run.attempts.push_back(Cp437ToUtf8(parse.message) == kOverflow ? ExpectedRun::Attempt::Overflow
+                                                                       : ExpectedRun::Attempt::TypeMismatch);
         break;
       case DigitCountParse::Outcome::Value:
         run.count = parse.value;
@@ -200,8 +194,8 @@ std::optional<std::string> CheckTranscript(const std::string& output, const Expe
   if (rest.find_first_of("\r\n") != std::string::npos) return "a CR or LF inside the last line " + Quoted(rest);
 
   Reader in(std::move(lines), std::move(rest));
-  for (std::string_view title : kTitle)
-    if (Problem p = in.Line(title, "a title line")) return p;
+  for (const expected::RowText& title : expected::titleScreen)
+    if (Problem p = in.Line(title.text, "a title line")) return p;
 
   using Ending = ExpectedRun::Ending;
   if (run.ending != Ending::TitleOnly) {
@@ -219,18 +213,20 @@ std::optional<std::string> CheckTranscript(const std::string& output, const Expe
       case Ending::Interrupted:
         // Nobody is there to answer the key wait, so nothing follows the text.
         if (!in.AtEnd()) return "lines after the interrupted entry";
-        if (in.Rest() != std::string(kPrompt) + std::string(kInterrupted))
+        if (in.Rest() != std::string(kPrompt) + std::string(expected::interrupted))
           return "the interrupted entry shows " + Quoted(in.Rest());
         return std::nullopt;
       case Ending::EndOfInput:
         if (Problem p = in.Line(kPrompt, "the prompt of the unfinished line")) return p;
-        if (Problem p = in.Want(ReportLine(in.Next(), kEndOfInput), "the end-of-input report")) return p;
+        if (Problem p = in.Want(IsReportLine(in.Next(), expected::pastEndOfInput), "the end-of-input report"))
+          return p;
         break;
       case Ending::SizingFailed: {
         if (Problem p = in.Line(kPrompt, "the prompt of the accepted line")) return p;
         if (Problem p = in.Line("", "the empty line before the report")) return p;
         const bool overflow = run.count >= 1024349696 || run.count <= -1024349697;
-        if (Problem p = in.Want(ReportLine(in.Next(), overflow ? kOverflow : kIndex), "the sizing's report"))
+        if (Problem p = in.Want(IsReportLine(in.Next(), overflow ? kOverflow : expected::indexRange),
+                                "the sizing's report"))
           return p;
         break;
       }

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "soak/transcript.h"
+#include "support/dialogue/transcripts.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik::soak {
 namespace {
@@ -45,39 +48,42 @@ TEST(SoakPrediction, FollowsTheEntryLineByLine) {
   }
 }
 
-const std::string kTitle =
-    "  Pi-Berechnung nach Euler (1707 - 1783)\r\n"
-    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...\r\n"
-    "              Programming by Orvil Tamrock Wendelgruber\r\n"
-    "              ... weiter mit beliebiger Taste\r\n";
+namespace expected = testing::expected;
+using testing::ReportLine;
 
-// "x1.5e1\rabc\r60\r": a line refused, one rejected, then 60 digits listed.
-const std::string kSixty =
-    kTitle +
-    "how many digits? \r\n\r\n\xC3\x9C" "berlauf\r\nKorrigieren Sie die Eingabe\r\n"
-    "how many digits? \r\n\r\nKorrigieren Sie die Eingabe\r\n"
-    "how many digits? \r\n12:00:00\r\n\r\npi=3.\r\n"
-    " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
-    " 5923\r\n\r\n12:00:01\r\n";
+const std::string& kTitle = testing::kTitleTranscript;
+const std::string kPrompt{expected::prompt};
+const std::string kCorrect = std::string(expected::correctTheEntry) + "\r\n";
+const std::string kHead = std::string(expected::resultHead) + "\r\n";
+const std::string kFifteenGroups = std::string(expected::sixtyDigitRows[0]) + "\r\n";
+
+// "x1e10\rabc\r60\r": a line rejected, one refused, then 60 digits listed.
+const std::string kSixty = kTitle + kPrompt + "\r\n\r\n" + std::string(expected::overflow) + "\r\n" + kCorrect +
+                           kPrompt + "\r\n\r\n" + kCorrect + kPrompt + "\r\n12:00:00\r\n\r\n" + kHead +
+                           kFifteenGroups + std::string(expected::sixtyDigitRows[1]) + "\r\n\r\n12:00:01\r\n";
 
 ExpectedRun SixtyRun() { return {{Attempt::Overflow, Attempt::Refused}, Ending::Listed, 60}; }
 
 TEST(SoakTranscript, AcceptsRightTranscripts) {
   EXPECT_EQ(CheckTranscript(kSixty, SixtyRun()), std::nullopt);
   EXPECT_EQ(CheckTranscript(kTitle, {}), std::nullopt);
-  EXPECT_EQ(CheckTranscript(kTitle + "how many digits? *Unterbrochen*", {{}, Ending::Interrupted, 0}), std::nullopt);
-  EXPECT_EQ(CheckTranscript(kTitle + "how many digits? \r\nEingabe nach Dateiende in Modul TARNOVIK an Adresse "
-                                     "1A05:02D1\r\n", {{}, Ending::EndOfInput, 0}), std::nullopt);
-  EXPECT_EQ(CheckTranscript(kTitle + "how many digits? \r\n\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul "
-                                     "TARNOVIK an Adresse 0002:0001\r\n", {{}, Ending::SizingFailed, -20}),
+  EXPECT_EQ(CheckTranscript(kTitle + kPrompt + std::string(expected::interrupted), {{}, Ending::Interrupted, 0}),
+            std::nullopt);
+  EXPECT_EQ(CheckTranscript(kTitle + kPrompt + "\r\n" + ReportLine(expected::pastEndOfInput, "1A05:02D1") + "\r\n",
+                            {{}, Ending::EndOfInput, 0}),
+            std::nullopt);
+  EXPECT_EQ(CheckTranscript(kTitle + kPrompt + "\r\n\r\n" + ReportLine(expected::indexRange, "0002:0001") + "\r\n",
+                            {{}, Ending::SizingFailed, -20}),
             std::nullopt);
   // 56 digits: fifteen groups, a full line, then two empty lines.
-  EXPECT_EQ(CheckTranscript(kTitle + "how many digits? \r\n23:59:59\r\n\r\npi=3.\r\n"
-                                     " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
-                                     "\r\n\r\n24:00:00\r\n", {{}, Ending::Listed, 56}), std::nullopt);
+  EXPECT_EQ(CheckTranscript(kTitle + kPrompt + "\r\n23:59:59\r\n\r\n" + kHead + kFifteenGroups +
+                                "\r\n\r\n24:00:00\r\n",
+                            {{}, Ending::Listed, 56}),
+            std::nullopt);
   // -5 digits: no group at all.
-  EXPECT_EQ(CheckTranscript(kTitle + "how many digits? \r\n01:02:03\r\n\r\npi=3.\r\n\r\n\r\n01:02:03\r\n",
-                            {{}, Ending::Listed, -5}), std::nullopt);
+  EXPECT_EQ(CheckTranscript(kTitle + kPrompt + "\r\n01:02:03\r\n\r\n" + kHead + "\r\n\r\n01:02:03\r\n",
+                            {{}, Ending::Listed, -5}),
+            std::nullopt);
 }
 
 TEST(SoakTranscript, CatchesEachKindOfFault) {
@@ -90,7 +96,7 @@ TEST(SoakTranscript, CatchesEachKindOfFault) {
       kSixty.substr(kTitle.size()),                              // no title
       replaced(kSixty, "Euler", "Eular"),                        // a wrong title
       replaced(kSixty, " 5923\r\n", " 5923\n"),                  // LF without CR
-      replaced(kSixty, "pi=3.\r\n", "pi=3.\r\r\n"),              // a stray CR
+      replaced(kSixty, kHead, std::string(expected::resultHead) + "\r\r\n"),  // a stray CR
       replaced(kSixty, "\xC3\x9C", "\x9A"),                      // code page 437 leaked out, not UTF-8
       replaced(kSixty, " 2097 ", " 2098 "),                      // a wrong digit
       replaced(kSixty, " 5923\r\n", " 5923 1234\r\n"),           // a group too many
@@ -98,21 +104,22 @@ TEST(SoakTranscript, CatchesEachKindOfFault) {
       replaced(kSixty, "\r\n\r\n12:00:01", "\r\n12:00:01"),      // the empty line after the groups missing
       kSixty + "\r\n",                                           // something after the end
       kSixty.substr(0, kSixty.size() - 2),                       // the last line unfinished
-      replaced(kSixty, "Korrigieren Sie die Eingabe\r\nhow many digits? \r\n12",
-               "how many digits? \r\n12"),                       // a refusal not reported
+      replaced(kSixty, kCorrect + kPrompt + "\r\n12", kPrompt + "\r\n12"),  // a refusal not reported
   };
   for (const std::string& fault : faults)
     EXPECT_NE(CheckTranscript(fault, SixtyRun()), std::nullopt) << fault;
-  EXPECT_NE(CheckTranscript(kTitle + "how many digits? *Unterbrochen*\r\n", {{}, Ending::Interrupted, 0}),
+  EXPECT_NE(CheckTranscript(kTitle + kPrompt + std::string(expected::interrupted) + "\r\n",
+                            {{}, Ending::Interrupted, 0}),
             std::nullopt);
-  EXPECT_NE(CheckTranscript(kTitle + "how many digits? \r\nEingabe nach Dateiende in Modul TARNOVIK an Adresse "
-                                     "1a05:02d1\r\n", {{}, Ending::EndOfInput, 0}), std::nullopt);
+  EXPECT_NE(CheckTranscript(kTitle + kPrompt + "\r\n" + ReportLine(expected::pastEndOfInput, "1a05:02d1") + "\r\n",
+                            {{}, Ending::EndOfInput, 0}),
+            std::nullopt);
 }
 
 TEST(SoakTranscript, TellsAComputationStillRunning) {
-  EXPECT_TRUE(StoppedInComputation(kTitle + "how many digits? \r\n12:00:00\r\n"));
-  EXPECT_FALSE(StoppedInComputation(kTitle + "how many digits? \r\n"));
-  EXPECT_FALSE(StoppedInComputation(kTitle + "how many digits? \r\n12:00:00\r\n\r\n"));
+  EXPECT_TRUE(StoppedInComputation(kTitle + kPrompt + "\r\n12:00:00\r\n"));
+  EXPECT_FALSE(StoppedInComputation(kTitle + kPrompt + "\r\n"));
+  EXPECT_FALSE(StoppedInComputation(kTitle + kPrompt + "\r\n12:00:00\r\n\r\n"));
 }
 
 }  // namespace

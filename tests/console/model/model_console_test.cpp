@@ -6,9 +6,14 @@
 #include "support/console/memory_console.h"
 #include "support/console/run_scope.h"
 #include "support/console/screen_printing.h"
+#include "support/texts/cp437_texts.h"
+#include "support/texts/expected_texts.h"
 
 namespace tarnovik {
 namespace {
+
+namespace expected = testing::expected;
+using testing::Cp437;
 
 class ModelConsoleTest : public ::testing::Test {
  protected:
@@ -21,17 +26,18 @@ class ModelConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ModelConsoleTest, PrintGoesToTheScreenWhenStdoutIsTheConsole) {
-  console.Print("\x9A" "berlauf", true);
-  EXPECT_EQ(console.screen().RowText(1), Padded("\x9A" "berlauf"));
+  console.Print(Cp437(expected::overflow), true);
+  EXPECT_EQ(console.screen().RowText(1), Padded(Cp437(expected::overflow)));
   EXPECT_EQ(console.streams().stdoutBytes, "");
 }
 
 TEST_F(ModelConsoleTest, RedirectedStdoutGetsUtf8AndCrLfAndTheScreenNothing) {
   console.streams().stdoutIsConsole = false;
-  console.Print("\x9A" "berlauf", true);
-  console.Print("dr\x81" "cken", false);
+  console.Print(Cp437(expected::overflow), true);
+  console.Print(Cp437(expected::pressAnyKey), false);
   console.Print({}, true);
-  EXPECT_EQ(console.streams().stdoutBytes, "\xC3\x9C" "berlauf\r\ndr\xC3\xBC" "cken\r\n");
+  EXPECT_EQ(console.streams().stdoutBytes,
+            std::string(expected::overflow) + "\r\n" + std::string(expected::pressAnyKey) + "\r\n");
   EXPECT_EQ(console.screen().RowText(1), Padded(""));
   EXPECT_EQ(console.Position(), (ScreenPosition{1, 1}));
 }

@@ -5,13 +5,18 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pi/definition/sizing.h"
 #include "support/failure/expect_report.h"
 #include "support/failure/failing_new.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik {
 namespace {
+
+namespace expected = testing::expected;
 
 struct SizingRow {
   std::int32_t digits;
@@ -60,7 +65,8 @@ struct FailureRow {
   const char* name;
   std::int32_t digits;
   int failingLargeAllocation;  // -1: none
-  const char* report;          // as UTF-8 on standard output
+  std::string_view message;    // the report's, and where it stands
+  const char* location;
 };
 
 void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
@@ -74,21 +80,17 @@ TEST_P(SizingFailureDeathTest, ReportsAndExitsWithZero) {
         testing::FailLargeNewAfter(row.failingLargeAllocation);
         SizeAndAllocate(row.digits);
       },
-      row.report);
+      testing::RedirectedReport(row.message, row.location));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SizingFailureDeathTest,
     ::testing::Values(
-        FailureRow{"Overflow", 1024349696, -1, "\r\n\xC3\x9C" "berlauf in Modul TARNOVIK an Adresse 1C3A:00F4\r\n"},
-        FailureRow{"IndexBelow", -20, -1,
-                   "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n"},
-        FailureRow{"IndexAbove", 131056, -1,
-                   "\r\nIndex au\xC3\x9F" "erhalb des Bereichs in Modul TARNOVIK an Adresse 1C3A:012B\r\n"},
-        FailureRow{"NoMemoryForSum", 20000, 0,
-                   "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0158\r\n"},
-        FailureRow{"NoMemoryForTerm", 20000, 1,
-                   "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0177\r\n"}),
+        FailureRow{"Overflow", 1024349696, -1, expected::overflow, "1C3A:00F4"},
+        FailureRow{"IndexBelow", -20, -1, expected::indexRange, "1C3A:012B"},
+        FailureRow{"IndexAbove", 131056, -1, expected::indexRange, "1C3A:012B"},
+        FailureRow{"NoMemoryForSum", 20000, 0, expected::outOfMemory, "1C3A:0158"},
+        FailureRow{"NoMemoryForTerm", 20000, 1, expected::outOfMemory, "1C3A:0177"}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

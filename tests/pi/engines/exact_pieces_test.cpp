@@ -26,6 +26,9 @@
 #include "support/pi/passes_directly.h"
 #include "support/pi/step_by_step.h"
 #include "support/random_seed.h"
+#include "support/texts/cp437_texts.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 // Under AddressSanitizer, an allocation that cannot be had must come back as
 // null, as it does without it, for the out-of-memory test below.
@@ -303,7 +306,8 @@ TEST(PassTailTest, Matchesmpz_classPasses) {
 }
 
 // An allocation GMP cannot get ends the run with the out-of-memory report and
-// exit status 0, never with an abort.
+// exit status 0, never with an abort. With no console installed the report
+// goes out in code page 437.
 TEST(BignumMemoryDeathTest, FailedAllocationReportsOutOfMemory) {
   InstallBignumMemoryHandler();
   void* (*allocate)(std::size_t) = nullptr;
@@ -313,7 +317,8 @@ TEST(BignumMemoryDeathTest, FailedAllocationReportsOutOfMemory) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         allocate(static_cast<std::size_t>(-1) / 2);
       },
-      ::testing::ExitedWithCode(0), "Speicherkapazit.*t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0236");
+      ::testing::ExitedWithCode(0),
+      testing::Cp437(testing::ReportLine(testing::expected::outOfMemory, "1C3A:0236")));
 }
 
 }  // namespace

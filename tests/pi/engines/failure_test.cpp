@@ -28,6 +28,8 @@
 #include "support/failure/failing_new.h"
 #include "support/pi/engine_match.h"
 #include "support/random_seed.h"
+#include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 // Under AddressSanitizer, an allocation that cannot be had must come back as
 // null, as it does without it.
@@ -38,8 +40,7 @@ namespace {
 
 const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-constexpr char kOutOfMemoryReport[] =
-    "\r\nSpeicherkapazit\xC3\xA4t reicht nicht aus in Modul TARNOVIK an Adresse 1C3A:0236\r\n";
+const std::string kOutOfMemoryReport = testing::RedirectedReport(testing::expected::outOfMemory, "1C3A:0236");
 
 Sizes SizesOf(std::int32_t digits) { return ComputeSizes(digits).sizes; }
 

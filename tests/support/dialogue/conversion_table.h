@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/digit_count.h"
+#include "support/texts/expected_texts.h"
 
 namespace tarnovik::testing {
 
@@ -15,19 +17,20 @@ struct ConversionCase {
   const char* line;
   DigitCountParse::Outcome outcome;
   std::int32_t value;   // for Value
-  std::string message;  // the value failure's message, in code page 437
+  std::string_view message;  // the value failure's message, UTF-8 as written out
 };
-
-inline const std::string kOverflowText = "\x9A" "berlauf";
-inline const std::string kMismatchText = "Unvertr\x84gliche Datentypen";
 
 inline const std::vector<ConversionCase>& ConversionTable() {
   using Outcome = DigitCountParse::Outcome;
   const auto V = [](const char* line, std::int32_t value) {
     return ConversionCase{line, Outcome::Value, value, ""};
   };
-  const auto Overflow = [](const char* line) { return ConversionCase{line, Outcome::ValueFailure, 0, kOverflowText}; };
-  const auto Mismatch = [](const char* line) { return ConversionCase{line, Outcome::ValueFailure, 0, kMismatchText}; };
+  const auto Overflow = [](const char* line) {
+    return ConversionCase{line, Outcome::ValueFailure, 0, expected::overflow};
+  };
+  const auto Mismatch = [](const char* line) {
+    return ConversionCase{line, Outcome::ValueFailure, 0, expected::typeMismatch};
+  };
   const auto Refused = [](const char* line) { return ConversionCase{line, Outcome::Refused, 0, ""}; };
   static const std::vector<ConversionCase> table = {
       // Empty and blank lines, numbers without digits.

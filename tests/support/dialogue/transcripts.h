@@ -4,26 +4,26 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "support/texts/expected_texts.h"
 
 namespace tarnovik::testing {
 
 // The title screen's four texts.
-inline const std::string kTitleTranscript =
-    "  Pi-Berechnung nach Euler (1707 - 1783)\r\n"
-    "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...\r\n"
-    "              Programming by Orvil Tamrock Wendelgruber\r\n"
-    "              ... weiter mit beliebiger Taste\r\n";
-inline const std::string kPromptTranscript = "how many digits? \r\n";
+inline const std::string kTitleTranscript = [] {
+  std::string lines;
+  for (const expected::RowText& line : expected::titleScreen) lines.append(line.text).append("\r\n");
+  return lines;
+}();
+inline const std::string kPromptTranscript = std::string(expected::prompt) + "\r\n";
 
 // The listing of 60 digits between its two time stamps, masked as hh:mm:ss.
-inline const std::string kSixtyDigitListing =
-    "hh:mm:ss\r\n"
-    "\r\n"
-    "pi=3.\r\n"
-    " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944\r\n"
-    " 5923\r\n"
-    "\r\n"
-    "hh:mm:ss\r\n";
+inline const std::string kSixtyDigitListing = [] {
+  std::string listing = "hh:mm:ss\r\n\r\n" + std::string(expected::resultHead) + "\r\n";
+  for (const std::string_view row : expected::sixtyDigitRows) listing.append(row).append("\r\n");
+  return listing + "\r\nhh:mm:ss\r\n";
+}();
 
 // The whole run for the input x60 CR: the typed 60 is echoed on the
 // terminal only.

@@ -19,6 +19,7 @@
 #include "support/pty/job.h"
 #include "support/pty/screen_checks.h"
 #include "support/pty/session.h"
+#include "support/texts/expected_texts.h"
 
 namespace tarnovik::terminal_tests {
 
@@ -34,15 +35,20 @@ using testing::SameSettings;
 using testing::Trimmed;
 using testing::VtermScreen;
 
-inline const std::string kTitleLine = "  Pi-Berechnung nach Euler (1707 - 1783)";
-inline const std::string kFormulaLine = "    (Pi^2)/8 = 1/1^2 + 1/3^2 + 1/5^2 + 1/7^2 + ...";
-inline const std::string kCreditLine = "              Programming by Orvil Tamrock Wendelgruber";
-inline const std::string kContinueLine = "              ... weiter mit beliebiger Taste";
-inline const std::string kPrompt = "how many digits? ";
-inline const std::string kCorrect = "Korrigieren Sie die Eingabe";
-inline const std::string kPressAnyKey = "Beliebige Taste zum Fortsetzen dr\xc3\xbc" "cken";
-inline const std::string kSixtyFirstLine =
-    " 1415 9265 3589 7932 3846 2643 3832 7950 2884 1971 6939 9375 1058 2097 4944";
+// The expected texts as std::string, for joining.
+inline const std::string kTitleLine{testing::expected::title};
+inline const std::string kFormulaLine{testing::expected::formula};
+inline const std::string kCreditLine{testing::expected::credit};
+inline const std::string kContinueLine{testing::expected::continueLine};
+inline const std::string kPrompt{testing::expected::prompt};
+// The prompt as a row shows it trimmed, without its trailing blank.
+inline const std::string kTrimmedPrompt = kPrompt.substr(0, kPrompt.find_last_not_of(' ') + 1);
+inline const std::string kCorrect{testing::expected::correctTheEntry};
+inline const std::string kPressAnyKey{testing::expected::pressAnyKey};
+inline const std::string kInterrupted{testing::expected::interrupted};
+inline const std::string kResultHead{testing::expected::resultHead};
+inline const std::string kSixtyFirstLine{testing::expected::sixtyDigitRows[0]};
+inline const std::string kSixtyLastLine{testing::expected::sixtyDigitRows[1]};
 
 // Keys as xterm sends them.
 inline const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kUp = "\x1b[A", kHome = "\x1b[H", kEnd = "\x1bOF",
@@ -74,7 +80,7 @@ inline bool DrawnWith(const VtermScreen& screen, int row, const std::string& tex
 
 // The prompt on `row`, its cursor shown where the typing begins.
 inline bool PromptWaiting(const VtermScreen& screen, int row) {
-  return Trimmed(screen, row) == "how many digits?" && screen.CursorVisible() && screen.CursorRow() == row &&
+  return Trimmed(screen, row) == kTrimmedPrompt && screen.CursorVisible() && screen.CursorRow() == row &&
          screen.CursorColumn() == 18;
 }
 
@@ -137,7 +143,7 @@ class TerminalJobTest : public ::testing::Test {
     PtyJob& job = Start();
     EXPECT_TRUE(job.WaitForRow(23, kContinueLine)) << Trimmed(job.screen(), 23);
     job.Type("x");
-    EXPECT_TRUE(job.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == "how many digits?"; }));
+    EXPECT_TRUE(job.WaitFor([](const VtermScreen& s) { return Trimmed(s, 1) == kTrimmedPrompt; }));
     return job;
   }
 
@@ -161,7 +167,7 @@ class TerminalJobTest : public ::testing::Test {
   static void ExpectSixtyDigitListing(PtyJob& job) {
     ASSERT_TRUE(job.WaitForRow(5, kSixtyFirstLine));
     ASSERT_TRUE(job.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 8)); }));
-    EXPECT_EQ(Trimmed(job.screen(), 6), " 5923");
+    EXPECT_EQ(Trimmed(job.screen(), 6), kSixtyLastLine);
   }
 
   // The final key wait: one key ends the run with status 0, the terminal as found.
