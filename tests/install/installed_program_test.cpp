@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "support/dialogue/transcripts.h"
+#include "support/files.h"
 #include "support/process/run_command.h"
 #include "support/temporary_directory.h"
 
@@ -21,18 +21,12 @@ namespace {
 
 using testing::CommandResult;
 using testing::Describe;
+using testing::ReadFile;
 using testing::RunCommand;
 
 namespace fs = std::filesystem;
 
 const fs::path kSourceDir = TARNOVIK_SOURCE_DIR;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The regular files under `root`, as paths relative to it.
 std::set<std::string> FilesUnder(const fs::path& root) {

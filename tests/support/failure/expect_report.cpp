@@ -5,25 +5,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "console/model/run/scope.h"
 #include "console/model/model_console.h"
 #include "console/tty/system_console.h"
 #include "support/console/memory_console.h"
+#include "support/files.h"
 
 namespace tarnovik::testing {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The program's console, but for its keyboard and screen: standard output,
 // once it is a file, takes every text as it does in a redirected run.
