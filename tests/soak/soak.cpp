@@ -14,6 +14,7 @@
 // (no limit unless given) fail the soak too: where the bound is far above
 // the time the largest count takes, a run still computing there is a hang.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "soak/command_line.h"
 #include "soak/escaped.h"
 #include "soak/stream_maker.h"
 #include "soak/transcript.h"
@@ -72,31 +74,24 @@ RunResult RunOnce(const std::string& program, const std::string& input, bool inp
 
 int main(int argc, char** argv) {
   std::string program, saveDir;
-  std::uint64_t streams = 300, seed = 0, jobs = 4;
-  std::optional<std::uint64_t> only, mostSlow;
+  std::uint64_t streams = 300, jobs = 4;
+  std::optional<std::uint64_t> seedGiven, only, mostSlow;
   double bound = 30;
-  bool seeded = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i], value = argv[i + 1];
-    if (option == "--program") program = value;
-    else if (option == "--streams") streams = std::stoull(value);
-    else if (option == "--seed") seed = std::stoull(value), seeded = true;
-    else if (option == "--jobs") jobs = std::max<std::uint64_t>(1, std::stoull(value));
-    else if (option == "--bound") bound = std::stod(value);
-    else if (option == "--most-slow") mostSlow = std::stoull(value);
-    else if (option == "--only") only = std::stoull(value);
-    else if (option == "--save") saveDir = value;
-    else {
-      std::fprintf(stderr, "unknown option %s\n", option.c_str());
-      return 2;
-    }
-  }
-  if (program.empty()) {
-    std::fprintf(stderr, "usage: %s --program PATH [--streams N] [--seed S] [--jobs J] [--bound SECONDS] "
-                         "[--most-slow N] [--only I] [--save DIR]\n", argv[0]);
+  tarnovik::soak::CommandLine line;
+  line.Required("--program", program, "PATH")
+      .Count("--streams", streams)
+      .Count("--seed", seedGiven, "S")
+      .Count("--jobs", jobs, "J")
+      .Seconds("--bound", bound)
+      .Count("--most-slow", mostSlow)
+      .Count("--only", only, "I")
+      .Text("--save", saveDir, "DIR");
+  if (const auto wrong = line.Parse(argc, argv)) {
+    std::fprintf(stderr, "%s\n%s\n", wrong->c_str(), line.Usage(argv[0]).c_str());
     return 2;
   }
-  if (!seeded) seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  jobs = std::max<std::uint64_t>(1, jobs);
+  const std::uint64_t seed = tarnovik::soak::SeedOrClock(seedGiven);
   std::printf("soak: seed %llu, %llu streams, %llu at a time, bound %.0f s\n", static_cast<unsigned long long>(seed),
               static_cast<unsigned long long>(only ? 1 : streams), static_cast<unsigned long long>(jobs), bound);
   std::fflush(stdout);

@@ -30,6 +30,7 @@
 #include "dialogue/main_sequence.h"
 #include "support/pty/job.h"
 #include "support/texts/expected_texts.h"
+#include "soak/command_line.h"
 #include "soak/escaped.h"
 #include "soak/stream_maker.h"
 
@@ -145,25 +146,18 @@ std::optional<std::string> RunOnce(const std::string& program, const std::string
 
 int main(int argc, char** argv) {
   std::string program;
-  std::uint64_t streams = 20, seed = 0;
-  std::optional<std::uint64_t> only;
-  bool seeded = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i], value = argv[i + 1];
-    if (option == "--program") program = value;
-    else if (option == "--streams") streams = std::stoull(value);
-    else if (option == "--seed") seed = std::stoull(value), seeded = true;
-    else if (option == "--only") only = std::stoull(value);
-    else {
-      std::fprintf(stderr, "unknown option %s\n", option.c_str());
-      return 2;
-    }
-  }
-  if (program.empty()) {
-    std::fprintf(stderr, "usage: %s --program PATH [--streams N] [--seed S] [--only I]\n", argv[0]);
+  std::uint64_t streams = 20;
+  std::optional<std::uint64_t> seedGiven, only;
+  tarnovik::soak::CommandLine line;
+  line.Required("--program", program, "PATH")
+      .Count("--streams", streams)
+      .Count("--seed", seedGiven, "S")
+      .Count("--only", only, "I");
+  if (const auto wrong = line.Parse(argc, argv)) {
+    std::fprintf(stderr, "%s\n%s\n", wrong->c_str(), line.Usage(argv[0]).c_str());
     return 2;
   }
-  if (!seeded) seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  const std::uint64_t seed = tarnovik::soak::SeedOrClock(seedGiven);
   ::signal(SIGPIPE, SIG_IGN);
   std::printf("terminal soak: seed %llu, %llu streams\n", static_cast<unsigned long long>(seed),
               static_cast<unsigned long long>(only ? 1 : streams));
