@@ -12,7 +12,7 @@ PageRenderer::PageRenderer(std::function<void(std::string_view)> write, std::fun
     : write_(std::move(write)), flushed_(std::move(flushed)), showInterval_(showInterval) {}
 
 void PageRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
-  if (batch_.Add(screen, changes)) Paint();
+  if (batch_.Add(screen, changes, TerminalSize{})) Paint();
 }
 
 void PageRenderer::Flush() {

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the screen model on the page's terminal: the painter's bytes, as a
-// real terminal of 80 by 25 would get them, handed to `write`. As on a
+// real terminal of 80 by 25 would get them, handed to `write`, so that the
+// rows that scroll off go into the page terminal's scrollback too. As on a
 // terminal, the changes of a few milliseconds are painted together, and all
 // of them on Flush, after which `flushed` lets the page show them. Before a
 // key is taken it does so at most once every `showInterval`: the keys of a

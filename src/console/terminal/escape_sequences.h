@@ -3,11 +3,19 @@
 //   CSI 0;fg;bg m   colours (light green on red is CSI 0;92;41 m); the 0
 //                   first, so nothing else (bold, reverse) carries over
 //   CSI 0 m         the terminal's own colours, before leaving
-//   CSI 2 J         clear everything, before a full redraw
-//   CSI 1;24 r      scroll area rows 1 to 24 (DECSTBM; homes the cursor)
+//   LF              at the start, as many as the terminal has rows less
+//                   one: what it showed goes up into its scrollback, from
+//                   wherever the cursor stood, and no blank line with it
+//   CSI K, CSI J    erase right of column 80 and below row 25, in the
+//                   terminal's own colours (never the whole screen: some
+//                   terminals lose the lines, others push them into the
+//                   scrollback once more)
+//   CSI 1;n r       scroll area rows 1 to 25, or to the last row of a
+//                   smaller terminal (DECSTBM; homes the cursor)
 //   CSI r           the whole screen scrolls again, when leaving
 //   CSI row;col H   position (CUP); the model decides where text goes
-//   LF              on row 24, inside the scroll area: scroll rows 1 to 24
+//   CR LF           at the bottom of the scroll area: a row goes off the
+//                   top into the scrollback
 //   CSI ?25l / h    hide / show the cursor
 //   CSI 4 SP q      underline cursor (DECSCUSR), overwrite mode
 //   CSI 2 SP q      block cursor, insert mode (no terminal has a half block)
@@ -31,8 +39,8 @@ inline constexpr char kBell[] = "\a";
 inline constexpr char kHideCursor[] = "\x1b[?25l";
 inline constexpr char kShowCursor[] = "\x1b[?25h";
 inline constexpr char kDefaultColours[] = "\x1b[0m";
-inline constexpr char kClearAll[] = "\x1b[2J";
-inline constexpr char kScrollArea[] = "\x1b[1;24r";
+inline constexpr char kEraseRight[] = "\x1b[K";
+inline constexpr char kEraseBelow[] = "\x1b[J";
 inline constexpr char kWholeScreenScrolls[] = "\x1b[r";
 inline constexpr char kUnderlineCursor[] = "\x1b[4 q";
 inline constexpr char kBlockCursor[] = "\x1b[2 q";
@@ -72,6 +80,13 @@ class Buffer {
   std::size_t capacity_;
   std::size_t size_ = 0;
 };
+
+// DECSTBM rows 1 to `lastRow`.
+inline void ScrollArea(Buffer& out, int lastRow) {
+  out.Append("\x1b[1;");
+  out.Number(lastRow);
+  out.Put('r');
+}
 
 inline void CursorTo(Buffer& out, int row, int column) {
   out.Append("\x1b[");

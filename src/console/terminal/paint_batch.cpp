@@ -1,13 +1,69 @@
 #include "console/terminal/paint_batch.h"
 
-namespace tarnovik {
+#include <algorithm>
 
-bool PaintBatch::Add(const Screen& screen, const ScreenChanges& changes) {
+namespace tarnovik {
+namespace {
+
+// Rows of the view, as far as they decide which rows it shows: a terminal
+// of 24 rows or more shows the model's rows from the first (as 25 do), a
+// smaller one follows the print position.
+int ViewRows(TerminalSize size) {
+  return size.rows >= Screen::kScrollRows ? Screen::kRows : std::max(size.rows, 1);
+}
+
+ScreenRow RowOf(const Cell* cells) {
+  ScreenRow row;
+  std::copy_n(cells, Screen::kColumns, row.begin());
+  return row;
+}
+
+}  // namespace
+
+void RowsLeavingView::Note(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
+  constexpr int kColumns = Screen::kColumns;
+  const int viewRows = ViewRows(size);
+  const int scrolled = changes.scrolled;
+  const int first = FirstShownRow(screen.Position(), size);
+  // Row 25 changes only when the whole screen is cleared: then all rows
+  // are new, and none of those before has left the view.
+  const bool cleared = changes.rows.test(Screen::kRows - 1);
+  const bool continued = lastViewRows_ == viewRows && !cleared;
+  if (continued) {
+    const std::int64_t from = std::max(scrolls_ + FirstShownRow(lastPosition_, size), frontier_);
+    const std::int64_t to = scrolls_ + scrolled + first;
+    for (std::int64_t line = from; line < to; ++line) {
+      const std::int64_t row = line - scrolls_;  // in the model as last noted
+      if (row > scrolled)
+        rows_.push_back(RowOf(&screen.At(static_cast<int>(row - scrolled), 1)));
+      else if (row <= Screen::kScrollRows)
+        rows_.push_back(RowOf(&last_[static_cast<std::size_t>((row - 1) * kColumns)]));
+      // Otherwise printed and scrolled off within this one change: gone.
+    }
+  }
+  scrolls_ += scrolled;
+  frontier_ = continued ? std::max(frontier_, scrolls_ + first) : scrolls_ + first;
+
+  // The model as it is now, for the next change: the rows scrolled move
+  // up, and only the rows that changed are copied.
+  const auto at = [&](int row) { return last_.begin() + (row - 1) * kColumns; };
+  if (lastViewRows_ == 0) {
+    for (int row = 1; row <= Screen::kRows; ++row) std::copy_n(&screen.At(row, 1), kColumns, at(row));
+  } else {
+    const int moved = std::min(scrolled, Screen::kScrollRows);
+    if (moved > 0) std::copy(at(1 + moved), at(Screen::kScrollRows + 1), at(1));
+    for (int row = 1; row <= Screen::kRows; ++row)
+      if (changes.rows.test(static_cast<std::size_t>(row - 1))) std::copy_n(&screen.At(row, 1), kColumns, at(row));
+  }
+  lastPosition_ = screen.Position();
+  lastViewRows_ = viewRows;
+}
+
+bool PaintBatch::Add(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
   screen_ = &screen;
   // The painter compares every cell it shows, so the rows touched need not
-  // be tracked across changes; the scrolls must, to let the terminal do them.
-  pending_.scrolled += changes.scrolled;
-  pending_.rows |= changes.rows;
+  // be kept; the rows that leave the view must, to go into the scrollback.
+  leaving_.Note(screen, changes, size);
   painted_ = false;
   return std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval;
 }
@@ -16,17 +72,20 @@ std::string PaintBatch::Paint(TerminalSize size) {
   lastPaint_ = std::chrono::steady_clock::now();
   if (!Pending()) return {};
   painted_ = true;
-  std::string bytes = painter_.Paint(*screen_, pending_, size);
-  pending_ = {};
+  std::string bytes = painter_.Paint(*screen_, size, leaving_.Rows());
+  leaving_.Clear();
   return bytes;
 }
 
 std::string PaintBatch::Repaint(TerminalSize size) {
   if (!screen_) return {};
   painter_.Forget();
-  pending_ = {};
   painted_ = true;
-  return painter_.Paint(*screen_, {}, size);
+  // The rows that have left the view since the last paint still go into the
+  // scrollback: none of them went there before.
+  std::string bytes = painter_.Paint(*screen_, size, leaving_.Rows());
+  leaving_.Clear();
+  return bytes;
 }
 
 }  // namespace tarnovik

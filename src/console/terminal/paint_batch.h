@@ -4,21 +4,51 @@
 // in few writes and still look continuous. Used by the renderers of the
 // terminal and of the page.
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/model/screen.h"
 #include "console/terminal/screen_painter.h"
 
 namespace tarnovik {
 
+// The rows that leave the top of the view, noted at each change of the
+// model while they can still be had: the model keeps nothing that scrolls
+// off, and a batch paints only its final state. A row leaves when rows 1
+// to 24 scroll, and on a terminal of fewer rows also when the view moves
+// down with the print position (FirstShownRow). Each row leaves once: a
+// view that moves up and down again over the same rows lets none leave a
+// second time, until a clearing makes them new. Exact as long as one
+// change of the model (one Print) makes fewer than 24 line ends.
+class RowsLeavingView {
+ public:
+  void Note(const Screen& screen, const ScreenChanges& changes, TerminalSize size);
+
+  std::span<const ScreenRow> Rows() const { return rows_; }
+  void Clear() { rows_.clear(); }
+
+ private:
+  std::array<Cell, Screen::kRows * Screen::kColumns> last_{};  // the model as last noted
+  ScreenPosition lastPosition_;
+  int lastViewRows_ = 0;  // 0: nothing noted yet
+  // Lines counted from the first ever shown, over all scrolls: the model's
+  // row r is line scrolls_ + r; every line before frontier_ has left.
+  std::int64_t scrolls_ = 0;
+  std::int64_t frontier_ = 0;
+  std::vector<ScreenRow> rows_;
+};
+
 class PaintBatch {
  public:
   explicit PaintBatch(bool linuxConsole) : painter_(linuxConsole) {}
 
-  // Notes the changes; true when they are due to be painted now, the last
-  // paint being long enough ago.
-  bool Add(const Screen& screen, const ScreenChanges& changes);
+  // Notes the changes, on a terminal of `size`; true when they are due to
+  // be painted now, the last paint being long enough ago.
+  bool Add(const Screen& screen, const ScreenChanges& changes, TerminalSize size);
   bool Pending() const { return screen_ && !painted_; }
 
   // The bytes for what is pending, empty when nothing is.
@@ -32,9 +62,9 @@ class PaintBatch {
   static constexpr std::chrono::milliseconds kPaintInterval{8};
 
   ScreenPainter painter_;
+  RowsLeavingView leaving_;
   const Screen* screen_ = nullptr;
-  ScreenChanges pending_;  // changes not painted yet
-  bool painted_ = true;    // nothing is waiting to be painted
+  bool painted_ = true;  // nothing is waiting to be painted
   std::chrono::steady_clock::time_point lastPaint_{};
 };
 

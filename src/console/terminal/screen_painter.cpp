@@ -56,85 +56,142 @@ const std::string& CellGlyph(std::uint8_t character) {
   return table.utf8[character];
 }
 
-std::string ScreenPainter::Paint(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
+std::string ScreenPainter::Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView) {
   std::string out;      // the cursor hidden first, if anything is drawn
   std::string drawing;
-  const int firstRow = FirstShownRow(screen.Position(), size);
-  if (!known_ || size != size_ || firstRow != firstRow_) {
-    // Everything anew: what the terminal shows is unknown, its size changed
-    // and it may have moved the text around, or other rows are to be shown.
-    known_ = true;
-    size_ = size;
-    firstRow_ = firstRow;
-    attribute_.reset();
-    cursorVisible_.reset();
-    cursorShape_.reset();
-    at_.reset();
-    SetCursorVisible(out, false);
-    out += escape::kDefaultColours;
-    out += escape::kClearAll;
-    // A terminal with fewer rows cannot hold the scroll area; there every
-    // scroll is redrawn instead.
-    scrollArea_ = size.rows >= kScrollRows;
-    out += scrollArea_ ? escape::kScrollArea : escape::kWholeScreenScrolls;
-    shown_.fill(kUnknownCell);
-  } else if (changes.scrolled > 0 && scrollArea_ && changes.scrolled < kScrollRows) {
-    MoveCursor(drawing, kScrollRows, 1);
-    // Where the terminal fills the rows scrolled in with the colours set
-    // (most do), beyond column 80 those must be its own; one that fills
-    // them with its own colours anyway (GNU screen) shows the model's blanks
-    // only once they are drawn, so the rows scrolled in are drawn in full.
-    if (size_.columns > Screen::kColumns) {
-      drawing += escape::kDefaultColours;
-      attribute_.reset();
-    } else {
-      SetAttribute(drawing, screen.Attribute());
-    }
-    drawing.append(static_cast<std::size_t>(changes.scrolled), '\n');
-    ScrollShown(changes.scrolled);
-  }
+  size.rows = std::max(size.rows, 1);
+  size.columns = std::max(size.columns, 1);
+  if (!known_ || size != size_) Start(drawing, size);
+  firstRow_ = FirstShownRow(screen.Position(), size_);
+  if (!leftView.empty()) ScrollOff(drawing, screen, leftView);
   // Every visible cell is compared with what the terminal shows, so only
-  // what differs is sent, whatever `changes` says of the rows.
-  const int lastRow = std::min(Screen::kRows, firstRow_ + size_.rows - 1);
-  for (int row = firstRow_; row <= lastRow; ++row) DrawRow(drawing, screen, row);
+  // what differs is sent.
+  for (int row = 1; row <= ShownRows(); ++row) DrawRow(drawing, row, &screen.At(firstRow_ + row - 1, 1));
   if (!drawing.empty()) SetCursorVisible(out, false);
   out += drawing;
   ShowCursor(out, screen);
   return out;
 }
 
-void ScreenPainter::ScrollShown(int lines) {
-  const auto row = [&](int r) { return shown_.begin() + (r - 1) * Screen::kColumns; };
-  std::copy(row(1 + lines), row(kScrollRows + 1), row(1));
-  std::fill(row(kScrollRows + 1 - lines), row(kScrollRows + 1), kUnknownCell);
+int ScreenPainter::AreaRows() const { return std::min(size_.rows, Screen::kRows); }
+int ScreenPainter::ViewScrollRows() const { return std::min(size_.rows, kScrollRows); }
+
+void ScreenPainter::Start(std::string& out, TerminalSize size) {
+  // Everything anew: what the terminal shows is unknown, or its size
+  // changed and it may have moved the text around.
+  known_ = true;
+  size_ = size;
+  attribute_.reset();
+  cursorVisible_.reset();
+  cursorShape_.reset();
+  at_.reset();
+  out += escape::kDefaultColours;
+  attribute_ = kTerminalColours;
+  if (!started_) {
+    // From the row the cursor stands on, as many line feeds as the terminal
+    // has rows less one scroll exactly the rows above it, the text that was
+    // there, into the scrollback, and no blank row. The rows are drawn over
+    // after, all of them: an erase of the whole screen would lose them on
+    // some terminals and push them once more on others.
+    started_ = true;
+    out.append(static_cast<std::size_t>(size.rows - 1), '\n');
+  }
+  // Beyond the model's cells the terminal's own blanks; they are erased,
+  // the model's cells drawn, so nothing is left of what was there.
+  if (size.columns > Screen::kColumns) {
+    for (int row = 1; row <= std::min(size.rows, Screen::kRows); ++row) {
+      CursorTo(out, row, Screen::kColumns + 1);
+      out += escape::kEraseRight;
+    }
+  }
+  if (size.rows > Screen::kRows) {
+    CursorTo(out, Screen::kRows + 1, 1);
+    out += escape::kEraseBelow;
+  }
+  char area[16];
+  escape::Buffer buffer(area, sizeof area);
+  escape::ScrollArea(buffer, AreaRows());
+  out.append(area, buffer.Size());
+  shown_.fill(kUnknownCell);
 }
 
-void ScreenPainter::DrawRow(std::string& out, const Screen& screen, int row) {
+// The rows that left the view, then those of the model's view, follow one
+// another as on a tape; the terminal's rows 1 to ViewScrollRows() show a
+// stretch of it. Those rows are painted as that stretch first, then each
+// line feed carries one off the top, the row coming in painted before it
+// scrolls into place (on row 25, below the view's rows) or right after (on
+// a terminal whose last row is the view's). So every row that goes off is
+// painted once, in its final content, and a listing streams out as lines,
+// one line feed each.
+void ScreenPainter::ScrollOff(std::string& out, const Screen& screen, std::span<const ScreenRow> leftView) {
+  const int left = static_cast<int>(leftView.size());
+  const int viewRows = ViewScrollRows();
+  const int area = AreaRows();
+  const auto tape = [&](int place) -> const Cell* {
+    if (place <= left) return leftView[static_cast<std::size_t>(place - 1)].data();
+    return &screen.At(firstRow_ + place - left - 1, 1);
+  };
+  for (int row = 1; row <= viewRows; ++row) DrawRow(out, row, tape(row));
+  for (int gone = 0; gone < left; ++gone) {
+    const Cell* next = tape(gone + viewRows + 1);
+    if (area > viewRows) {
+      DrawRow(out, area, next);
+      LineFeed(out);
+    } else {
+      LineFeed(out);
+      DrawRow(out, area, next);
+    }
+  }
+}
+
+void ScreenPainter::LineFeed(std::string& out) {
+  const int bottom = AreaRows();
+  // The row scrolled in takes the colours set, on terminals that fill it
+  // so (most): beyond column 80 those must be the terminal's own. Within
+  // the model's columns it is drawn in full (a terminal that fills it with
+  // its own colours anyway, as GNU screen, shows the model's blanks only
+  // once they are drawn).
+  if (size_.columns > Screen::kColumns && attribute_ != kTerminalColours) {
+    out += escape::kDefaultColours;
+    attribute_ = kTerminalColours;
+  }
+  if (at_ && at_->row == bottom) {
+    // The carriage return also ends a wait to wrap in the last column.
+    if (at_->column != 1) out += '\r';
+  } else {
+    MoveCursor(out, bottom, 1);
+  }
+  out += '\n';
+  at_ = ScreenPosition{bottom, 1};
+  const auto row = [&](int r) { return shown_.begin() + (r - 1) * Screen::kColumns; };
+  std::copy(row(2), row(bottom + 1), row(1));
+  std::fill(row(bottom), row(bottom + 1), kUnknownCell);
+}
+
+void ScreenPainter::DrawRow(std::string& out, int row, const Cell* cells) {
   const int columns = std::min(Screen::kColumns, size_.columns);
   for (int column = 1; column <= columns; ++column) {
-    const Cell& cell = screen.At(row, column);
-    Cell& shown = shown_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))];
+    const Cell& cell = cells[column - 1];
+    Cell& shown = ShownCell(row, column);
     if (cell == shown) continue;
     // A short run of unchanged cells is written again rather than stepped
     // over with a longer cursor move.
     constexpr int kShortGap = 4;
-    if (at_ && at_->row == Shown(row) && at_->column < column && column - at_->column <= kShortGap) {
+    if (at_ && at_->row == row && at_->column < column && column - at_->column <= kShortGap) {
       for (int gap = at_->column; gap < column; ++gap) {
-        const Cell& same = screen.At(row, gap);
+        const Cell& same = cells[gap - 1];
         SetAttribute(out, same.attribute);
         out += CellGlyph(same.character);
       }
       at_->column = column;
     }
-    if (!(at_ && *at_ == ScreenPosition{Shown(row), column})) MoveCursor(out, Shown(row), column);
+    if (!(at_ && *at_ == ScreenPosition{row, column})) MoveCursor(out, row, column);
     SetAttribute(out, cell.attribute);
     out += CellGlyph(cell.character);
     shown = cell;
-    // In the terminal's last column the cursor waits to wrap: unknown then.
-    if (column < size_.columns)
-      at_ = ScreenPosition{Shown(row), column + 1};
-    else
-      at_.reset();
+    // In the terminal's last column the cursor waits to wrap: only its row
+    // is known then.
+    at_ = ScreenPosition{row, column + 1};
   }
 }
 
@@ -164,11 +221,11 @@ void ScreenPainter::ShowCursor(std::string& out, const Screen& screen) {
   const ScreenPosition position = screen.Position();
   const int column = std::min(position.column, Screen::kColumns);
   // A cursor in the clipped part would stand on the wrong cell: none then.
-  if (shape == CursorShape::Hidden || Shown(position.row) > size_.rows || column > size_.columns) {
+  const int row = position.row - firstRow_ + 1;
+  if (shape == CursorShape::Hidden || row > size_.rows || column > size_.columns) {
     SetCursorVisible(out, false);
     return;
   }
-  const int row = Shown(position.row);
   if (!(at_ && *at_ == ScreenPosition{row, column})) MoveCursor(out, row, column);
   if (cursorShape_ != shape) {
     cursorShape_ = shape;

@@ -1,17 +1,27 @@
 #pragma once
 // Brings a terminal from what it shows to what the screen model holds, as a
 // string of bytes (escape sequences and UTF-8 text). Pure: it remembers
-// only what it has told the terminal (cells, colours, cursor, scroll area),
-// so it sends no more than the cells that differ. The model's 80 by 25 cells stand at the
-// top left; a terminal with fewer columns shows what fits, clipped cell by
-// cell, never wrapped; one with fewer than 25 rows shows the rows around the
-// print position (FirstShownRow), so that the line being typed or printed is
-// always in view.
+// only what it has told the terminal (cells, colours, cursor), so it sends
+// no more than the cells that differ. The model's 80 by 25 cells stand at
+// the top left; a terminal with fewer columns shows what fits, clipped cell
+// by cell, never wrapped; one with fewer than 25 rows shows the rows around
+// the print position (FirstShownRow), so that the line being typed or
+// printed is always in view.
+//
+// Rows that leave the top of the view go off the top of the terminal by
+// line feeds, each painted as it was when it left, so that the terminal's
+// scrollback keeps every one of them, in order, once. The scroll area is
+// rows 1 to 25, or the whole terminal where it has fewer: row 25 is blank
+// and never printed on, so scrolling it along shows the model's screen
+// (its blank row moves up into row 24, which the model scrolls in blank),
+// and on a terminal of 25 rows the area is the whole screen, the only area
+// whose lines some terminals (tmux) keep.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "console/model/screen.h"
@@ -24,13 +34,20 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// One row of the model's cells.
+using ScreenRow = std::array<Cell, Screen::kColumns>;
+
 class ScreenPainter {
  public:
   explicit ScreenPainter(bool linuxConsole) : linuxConsole_(linuxConsole) {}
 
-  // The bytes for the changes since the last call. The first call, and the
-  // first after Forget or a change of `size`, clears and redraws all.
-  std::string Paint(const Screen& screen, const ScreenChanges& changes, TerminalSize size);
+  // The bytes for the terminal to show `screen`. `leftView` holds the rows
+  // that have left the top of the view since the last call, in order, as
+  // they were when they left (PaintBatch gathers them); each goes into the
+  // terminal's scrollback. The first call pushes what the terminal showed
+  // before into its scrollback, then clears and draws all; the first after
+  // Forget or a change of `size` clears and draws all in place.
+  std::string Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView = {});
 
   // The terminal's state is unknown (after a stop, or once it was left).
   void Forget() { known_ = false; }
@@ -38,27 +55,42 @@ class ScreenPainter {
  private:
   // A cell the terminal may show anything in: no model cell equals it.
   static constexpr Cell kUnknownCell{0, 0xFF};
+  // The attribute set: the terminal's own colours (no model cell has it).
+  static constexpr std::uint8_t kTerminalColours = 0xFE;
 
-  void DrawRow(std::string& out, const Screen& screen, int row);
-  // The terminal's row of a model row.
-  int Shown(int row) const { return row - firstRow_ + 1; }
-  // Rows 1 to 24 moved up by `lines`; the rows scrolled in are unknown.
-  void ScrollShown(int lines);
+  void Start(std::string& out, TerminalSize size);
+  void ScrollOff(std::string& out, const Screen& screen, std::span<const ScreenRow> leftView);
+  void LineFeed(std::string& out);
+  // Terminal row `row` to show `cells` (a model row of 80).
+  void DrawRow(std::string& out, int row, const Cell* cells);
   void MoveCursor(std::string& out, int row, int column);
   void SetAttribute(std::string& out, std::uint8_t attribute);
   void ShowCursor(std::string& out, const Screen& screen);
   void SetCursorVisible(std::string& out, bool visible);
 
+  // The terminal's rows that scroll: 1 to AreaRows(); the rows of the view
+  // that a line feed carries off, the model's rows 1 to 24 or the rows
+  // shown of them: 1 to ViewScrollRows().
+  int AreaRows() const;
+  int ViewScrollRows() const;
+  int ShownRows() const { return AreaRows(); }
+  Cell& ShownCell(int row, int column) {
+    return shown_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))];
+  }
+
   bool linuxConsole_;
   bool known_ = false;
+  bool started_ = false;  // the terminal's own lines have gone into its scrollback
   TerminalSize size_;
   int firstRow_ = 1;  // the model row on the terminal's first row
-  bool scrollArea_ = false;  // rows 1 to 24 set as the scroll area
   std::optional<std::uint8_t> attribute_;
   std::optional<bool> cursorVisible_;
   std::optional<CursorShape> cursorShape_;
-  std::optional<ScreenPosition> at_;  // where the terminal's cursor stands, if known
-  std::array<Cell, Screen::kRows * Screen::kColumns> shown_{};  // what the terminal shows
+  // Where the terminal's cursor stands, if known. A column past the
+  // terminal's last one: the row is known, the column not (the cursor
+  // waits to wrap there).
+  std::optional<ScreenPosition> at_;
+  std::array<Cell, Screen::kRows * Screen::kColumns> shown_{};  // what the terminal's rows 1 to 25 show
 };
 
 // The model's row shown on the terminal's first row: 1 where all 25 fit,

@@ -1,8 +1,10 @@
 #pragma once
 // Shows the screen model on the terminal: the changes of a few milliseconds
-// are painted and written together (paint_batch.h), and all of them at once
-// on Flush. Draws the screen anew when the terminal's size changes or the
-// program returns from a stop.
+// are painted and written together (paint_batch.h), in pieces of at most
+// 64 KiB, and all of them at once on Flush. Draws the screen anew when the
+// terminal's size changes or the program returns from a stop.
+
+#include <string_view>
 
 #include "console/model/screen_renderer.h"
 #include "console/tty/guard.h"
@@ -22,6 +24,7 @@ class TerminalRenderer final : public ScreenRenderer {
  private:
   void Paint();
   void Repaint();
+  void WriteInPieces(std::string_view bytes);
 
   TerminalGuard& terminal_;
   PaintBatch batch_;

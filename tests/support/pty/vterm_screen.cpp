@@ -5,6 +5,27 @@
 #include "console/model/text/utf8.h"
 
 namespace tarnovik::testing {
+namespace {
+
+VtermCell FromScreenCell(const VTermScreenCell& cell) {
+  VtermCell result;
+  result.character = cell.chars[0];
+  auto index = [](const VTermColor& colour, bool isDefault) {
+    if (isDefault) return -1;
+    return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
+  };
+  result.foreground = index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  result.background = index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  return result;
+}
+
+std::string TextOf(const std::vector<VtermCell>& cells) {
+  std::string text;
+  for (const VtermCell& cell : cells) text += EncodeUtf8(cell.character == 0 ? U' ' : cell.character);
+  return text;
+}
+
+}  // namespace
 
 VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
   vterm_ = vterm_new(rows, columns);
@@ -16,6 +37,9 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
       return OnSetTermProp(static_cast<int>(prop), value, user);
     };
     c.bell = [](void* user) { return OnBell(user); };
+    c.sb_pushline = [](int columns, const VTermScreenCell* cells, void* user) {
+      return OnPushLine(columns, cells, user);
+    };
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -39,6 +63,17 @@ int VtermScreen::OnBell(void* user) {
   return 1;
 }
 
+int VtermScreen::OnPushLine(int columns, const void* cells, void* user) {
+  const auto* pushed = static_cast<const VTermScreenCell*>(cells);
+  std::vector<VtermCell> line;
+  line.reserve(static_cast<std::size_t>(columns));
+  for (int column = 0; column < columns; ++column) line.push_back(FromScreenCell(pushed[column]));
+  static_cast<VtermScreen*>(user)->scrollback_.push_back(std::move(line));
+  return 1;
+}
+
+std::string VtermScreen::ScrollbackText(int line) const { return TextOf(ScrollbackCells(line)); }
+
 void VtermScreen::Feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
@@ -53,24 +88,13 @@ VtermCell VtermScreen::Cell(int row, int column) const {
   VTermScreenCell cell{};
   VTermPos pos{row - 1, column - 1};
   vterm_screen_get_cell(screen_, pos, &cell);
-  VtermCell result;
-  result.character = cell.chars[0];
-  auto index = [](const VTermColor& colour, bool isDefault) {
-    if (isDefault) return -1;
-    return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
-  };
-  result.foreground = index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-  result.background = index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-  return result;
+  return FromScreenCell(cell);
 }
 
 std::string VtermScreen::RowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= columns_; ++column) {
-    const char32_t c = Cell(row, column).character;
-    text += EncodeUtf8(c == 0 ? U' ' : c);
-  }
-  return text;
+  std::vector<VtermCell> cells;
+  for (int column = 1; column <= columns_; ++column) cells.push_back(Cell(row, column));
+  return TextOf(cells);
 }
 
 int VtermScreen::CursorRow() const {

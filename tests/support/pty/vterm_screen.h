@@ -1,10 +1,13 @@
 #pragma once
 // A terminal emulator inside the test (libvterm): bytes a program writes go
-// in, and the test reads back cells, colours, the cursor and the bells.
+// in, and the test reads back cells, colours, the cursor, the bells and the
+// scrollback: the lines scrolled off the top of a scroll area that starts
+// at the first row and spans all columns, as libvterm hands them on.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -39,9 +42,17 @@ class VtermScreen {
   int CursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   int Bells() const { return bells_; }
 
+  // The scrollback, oldest line first; each line as many cells as the
+  // terminal had columns when it was pushed.
+  int ScrollbackLines() const { return static_cast<int>(scrollback_.size()); }
+  const std::vector<VtermCell>& ScrollbackCells(int line) const { return scrollback_.at(static_cast<std::size_t>(line)); }
+  // The line's characters as UTF-8, erased cells as blanks, trailing blanks kept.
+  std::string ScrollbackText(int line) const;
+
  private:
   static int OnSetTermProp(int prop, const void* value, void* user);
   static int OnBell(void* user);
+  static int OnPushLine(int columns, const void* cells, void* user);
 
   VTerm* vterm_;
   VTermScreen* screen_;
@@ -49,6 +60,7 @@ class VtermScreen {
   bool cursorVisible_ = true;
   int cursorShape_ = 0;
   int bells_ = 0;
+  std::vector<std::vector<VtermCell>> scrollback_;
 };
 
 }  // namespace tarnovik::testing
