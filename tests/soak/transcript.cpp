@@ -203,10 +203,10 @@ std::optional<std::string> CheckTranscript(const std::string& output, const Expe
       if (Problem p = in.Line(kPrompt, "the prompt of a line not accepted")) return p;
       if (Problem p = in.Line("", "the empty line below a line not accepted")) return p;
       if (attempt == ExpectedRun::Attempt::Overflow)
-        if (Problem p = in.Line(kOverflow, "\"Ueberlauf\"")) return p;
+        if (Problem p = in.Line(kOverflow, "the overflow message")) return p;
       if (attempt == ExpectedRun::Attempt::TypeMismatch)
-        if (Problem p = in.Line(kTypeMismatch, "\"Unvertraegliche Datentypen\"")) return p;
-      if (Problem p = in.Line(kCorrect, "\"Korrigieren Sie die Eingabe\"")) return p;
+        if (Problem p = in.Line(kTypeMismatch, "the type mismatch message")) return p;
+      if (Problem p = in.Line(kCorrect, "the request to correct the entry")) return p;
     }
     switch (run.ending) {
       case Ending::TitleOnly: break;
