@@ -15,7 +15,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -108,7 +109,7 @@ async function newPage({ serviceWorkers = true, phone = null } = {}) {
 
 // Waits until the page has chosen its form and started the program.
 async function waitForStart(page, form, timeout = 30000) {
-  await page.waitForFunction(() => window.tarnovikPage?.form && window.tarnovikTerminal, { timeout });
+  await page.waitForFunction(() => window.tarnovikPage?.started && window.tarnovikTerminal, { timeout });
   assert.equal(await page.evaluate(() => window.tarnovikPage.form), form);
 }
 
@@ -591,9 +592,10 @@ describe('the page on every screen', () => {
   });
 });
 
-// A static server that sends no headers of its own: Python's.
-async function startStaticServer() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', site],
+// A static server that sends no headers of its own, Python's, serving
+// `folder` on a free port.
+async function startStaticServer(folder) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', folder],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   const url = await new Promise((found, failed) => {
     let seen = '';
@@ -625,15 +627,19 @@ function countLoads(page) {
 }
 
 describe('a static host without headers, then offline', () => {
+  let copy;  // the site as the host has it: a copy, so that a test can change it
   let host;
   let page;
   let errors;
   before(async () => {
-    host = await startStaticServer();
+    copy = mkdtempSync(join(tmpdir(), 'tarnovik-site-'));
+    cpSync(site, copy, { recursive: true });
+    host = await startStaticServer(copy);
   });
   after(async () => {
     await page?.close();
     await host?.stop();
+    if (copy) rmSync(copy, { recursive: true, force: true });
   });
 
   test('the service worker isolates the page after one reload: the form with threads lists 1000 digits exactly', async () => {
@@ -672,6 +678,32 @@ describe('a static host without headers, then offline', () => {
     }
   });
 
+  // The names of the caches, and what the newest holds of `file`.
+  const readCaches = (file) => page.evaluate(async (path) => {
+    const names = await caches.keys();
+    const kept = await (await caches.open(names.at(-1))).match(path);
+    return { names, text: kept ? await kept.text() : null };
+  }, file);
+
+  test('a new build on the host replaces the one kept for use offline', async () => {
+    await page.waitForFunction(() => window.tarnovikPage.build, { timeout: 30000 });
+    const first = await page.evaluate(() => window.tarnovikPage.build);
+    assert.deepEqual((await readCaches('page.css')).names, [first]);
+    // Its time a minute ahead, so that no revalidation takes it for the old.
+    appendFileSync(join(copy, 'page.css'), '\n/* the next build */\n');
+    const later = new Date(Date.now() + 60000);
+    utimesSync(join(copy, 'page.css'), later, later);
+    await Promise.all([page.waitForNavigation(), page.evaluate(() => location.reload())]);
+    await waitForStart(page, 'threads');
+    await page.waitForFunction((old) => window.tarnovikPage.build && window.tarnovikPage.build !== old,
+      { timeout: 30000 }, first);
+    const second = await page.evaluate(() => window.tarnovikPage.build);
+    const kept = await readCaches('page.css');
+    assert.deepEqual(kept.names, [second], 'the build before is still kept');
+    assert.match(kept.text, /the next build/);
+    await waitForTitle(page);
+  });
+
   test('after the first visit the page works offline: the title screen, and 100 digits', async () => {
     await page.waitForFunction(() => window.tarnovikPage.offline, { timeout: 30000 });
     // Every file of the site is kept, the service worker's own script aside
@@ -683,7 +715,7 @@ describe('a static host without headers, then offline', () => {
       }
       return urls;
     });
-    for (const file of readdirSync(site).filter((name) => name !== 'sw.js')) {
+    for (const file of readdirSync(copy).filter((name) => name !== 'sw.js')) {
       assert.ok(kept.includes(file), `${file} is not kept for use offline`);
     }
     await host.stop();

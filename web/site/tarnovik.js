@@ -62,7 +62,7 @@
 
   const statusLine = document.getElementById('status');
   const againButton = document.getElementById('again');
-  const page = { form: null, ended: false, runs: 0, offline: false };
+  const page = { form: null, started: false, ended: false, runs: 0, offline: false, build: null };
   window.tarnovikPage = page;
 
   // ---- The terminal fits the window: 80 by 25 cells, the font sized to the
@@ -314,6 +314,7 @@
     };
     const current = () => run === mine;
     run = mine;
+    page.started = false;
     page.ended = false;
     page.runs += 1;
     cursorShown = true;
@@ -431,6 +432,7 @@
         return;
       }
       mine.started = true;
+      page.started = true;
       showStatus();
     }, (error) => {
       if (!current()) return;
@@ -488,6 +490,7 @@
     navigator.serviceWorker.addEventListener('message', (event) => {
       if (event.data?.type !== 'cached') return;
       page.offline = true;
+      page.build = event.data.build;
       showStatus();
     });
     try {
