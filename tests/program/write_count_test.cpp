@@ -21,6 +21,15 @@ namespace fs = std::filesystem;
 // At most this many writes for a whole run of the largest count.
 constexpr long kMostWrites = 100;
 
+// A row of the listing's groups: " dddd" one to fifteen times, then blanks.
+bool IsGroups(const std::string& row) {
+  const std::size_t end = row.find_last_not_of(' ') + 1;
+  if (end == 0 || end % 5 != 0 || end > 75) return false;
+  for (std::size_t i = 0; i < end; ++i)
+    if (i % 5 == 0 ? row[i] != ' ' : (row[i] < '0' || row[i] > '9')) return false;
+  return row.find_first_not_of(' ', end) == std::string::npos;
+}
+
 class WriteCountTest : public ::testing::Test {
  protected:
   // The dynamic loader splits LD_PRELOAD at blanks, with no escape: the
@@ -55,6 +64,13 @@ TEST_F(WriteCountTest, OnTheTerminalTheLargestListingTakesFewWrites) {
   EXPECT_EQ(Trimmed(session.screen(), 20).size(), 75u);
   session.Type(" ");
   ASSERT_EQ(ExitCode(session.WaitForExit()), 0);
+  // Few writes, and still every row of groups went through the terminal:
+  // 32763 groups make 2185 rows, each in the scrollback or on the screen.
+  const VtermScreen& screen = session.screen();
+  int groupRows = 0;
+  for (int line = 0; line < screen.ScrollbackLines(); ++line) groupRows += IsGroups(screen.ScrollbackText(line)) ? 1 : 0;
+  for (int row = 1; row <= screen.Rows(); ++row) groupRows += IsGroups(screen.RowText(row)) ? 1 : 0;
+  EXPECT_EQ(groupRows, (131051 / 4 + 1 + 14) / 15);
   const std::map<std::string, long> counts = Counts();
   ASSERT_EQ(counts.count("terminal"), 1u);
   EXPECT_GT(counts.at("terminal"), 0);
