@@ -31,10 +31,7 @@ using ScreenRun = InMemoryRun;
 TEST_F(ScreenRun, FinishedTitleScreen) {
   Run();  // no key comes: the run ends at the wait after the title screen
   for (int row = 1; row <= Screen::kRows; ++row) {
-    std::string text;
-    for (const expected::RowText& line : expected::titleScreen)
-      if (line.row == row) text = Cp437(line.text);
-    EXPECT_EQ(Row(row), Padded(text)) << "row " << row;
+    EXPECT_EQ(Row(row), Padded(Cp437(expected::TitleScreenRow(row)))) << "row " << row;
     for (int column = 1; column <= Screen::kColumns; ++column)
       ASSERT_EQ(console.screen().At(row, column).attribute, 0x4A) << row << "," << column;
   }

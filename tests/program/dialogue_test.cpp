@@ -19,12 +19,8 @@ TEST_F(TerminalRunTest, TitleScreenInColour) {
   PtySession& session = Start();
   ASSERT_TRUE(session.WaitForRow(23, kContinueLine));
   const VtermScreen& screen = session.screen();
-  for (int row = 1; row <= 25; ++row) {
-    std::string text;
-    for (const testing::expected::RowText& line : testing::expected::titleScreen)
-      if (line.row == row) text = line.text;
-    EXPECT_EQ(Trimmed(screen, row), text) << "row " << row;
-  }
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(Trimmed(screen, row), testing::expected::TitleScreenRow(row)) << "row " << row;
   ExpectRed(screen, 25, 80);
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.Bells(), 0);
