@@ -17,9 +17,10 @@ enum class FailureSite : std::uint8_t {
   ReciprocalByZero,     // Reciprocal given the divisor 0
   DivideLongByZero,     // DivideLong given the divisor 0
   EntryPastEndOfInput,  // redirected input ends inside the entry line
+  RunMemory,            // no memory for what else the run needs (the console's, the dialogue's)
 };
 
-inline constexpr std::size_t kFailureSites = 8;
+inline constexpr std::size_t kFailureSites = 9;
 
 // No message is longer (table.cpp checks it), so a report line has a size
 // known in advance.

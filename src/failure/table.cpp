@@ -13,7 +13,8 @@ constexpr std::string_view kDivisionByZero = "Division durch Null";
 constexpr std::string_view kPastEndOfInput = "Eingabe nach Dateiende";
 
 // Blocks: 0x1C3A the pi evaluation, 0x2E90 the limb arithmetic, 0x1A05 the
-// console. Offsets: the position after the failing operation in its block.
+// console and the dialogue. Offsets: the position after the failing
+// operation in its block.
 constexpr std::array<FailureInfo, kFailureSites> kFailures = {{
     {FailureSite::SizingOverflow, kOverflowMessage, 0x1C3A, 0x00F4},
     {FailureSite::SizingIndexRange, kIndexRange, 0x1C3A, 0x012B},
@@ -23,6 +24,7 @@ constexpr std::array<FailureInfo, kFailureSites> kFailures = {{
     {FailureSite::ReciprocalByZero, kDivisionByZero, 0x2E90, 0x003F},
     {FailureSite::DivideLongByZero, kDivisionByZero, 0x2E90, 0x00C6},
     {FailureSite::EntryPastEndOfInput, kPastEndOfInput, 0x1A05, 0x02D1},
+    {FailureSite::RunMemory, kOutOfMemory, 0x1A05, 0x0114},
 }};
 
 // Every site has its row, in the order of the enumeration, so that the
@@ -35,7 +37,7 @@ constexpr bool EveryRowInPlace() {
   return true;
 }
 static_assert(EveryRowInPlace(), "the failure table needs one row per FailureSite, in order, each message within kLongestMessage");
-static_assert(static_cast<std::size_t>(FailureSite::EntryPastEndOfInput) + 1 == kFailureSites,
+static_assert(static_cast<std::size_t>(FailureSite::RunMemory) + 1 == kFailureSites,
               "kFailureSites counts the sites");
 
 }  // namespace

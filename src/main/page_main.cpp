@@ -6,7 +6,8 @@
 #include "dialogue/main_sequence.h"
 
 int main() {
+  tarnovik::RunScope run(&tarnovik::StopPage);
   const auto console = tarnovik::MakePageConsole();
-  const tarnovik::RunScope run(*console, &tarnovik::StopPage);
+  run.Attach(*console);
   tarnovik::RunMainSequence(*console);
 }

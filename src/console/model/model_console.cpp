@@ -31,9 +31,16 @@ void ModelConsole::Print(std::string_view text, bool lineEnd) {
     Show();
     return;
   }
-  std::string bytes = Cp437ToUtf8(text);
-  if (lineEnd) bytes += "\r\n";
-  parts_.streams->WriteStdout(bytes);
+  // Converted piece by piece on the stack: a line of the listing, or a
+  // report when memory has run out, needs no allocation on its way out.
+  char bytes[256];
+  while (!text.empty()) {
+    std::size_t taken = 0;
+    const std::size_t size = Cp437ToUtf8(text, bytes, sizeof bytes, taken);
+    parts_.streams->WriteStdout({bytes, size});
+    text.remove_prefix(taken);
+  }
+  if (lineEnd) parts_.streams->WriteStdout("\r\n");
 }
 
 ScreenPosition ModelConsole::Position() const { return screen_.Position(); }

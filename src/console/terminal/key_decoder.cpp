@@ -183,7 +183,11 @@ std::uint8_t UsableQuit(std::uint8_t quit) {
 }  // namespace
 
 KeyDecoder::KeyDecoder(std::uint8_t quitCharacter, bool linuxConsole)
-    : quit_(UsableQuit(quitCharacter)), linuxConsole_(linuxConsole) {}
+    : quit_(UsableQuit(quitCharacter)), linuxConsole_(linuxConsole) {
+  // Room for what a read brings, had at once: the key wait of a failure
+  // report, when memory may have run out, takes its key without growing it.
+  bytes_.reserve(kRoomForKeys);
+}
 
 void KeyDecoder::Push(std::string_view bytes) { bytes_.append(bytes); }
 

@@ -61,6 +61,8 @@ class KeyDecoder {
   // Ctrl+Break too.
   explicit KeyDecoder(std::uint8_t quitCharacter = kCtrlBackslash, bool linuxConsole = false);
 
+  static constexpr std::size_t kRoomForKeys = 4096;
+
   void Push(std::string_view bytes);
 
   // The next step. With `settled`, an unfinished sequence is decided as it

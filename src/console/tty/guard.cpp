@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "console/model/run/end_of_run.h"
 #include "console/terminal/escape_sequences.h"
@@ -64,13 +65,50 @@ constexpr int kOtherEndingSignals[] = {
 #endif
 };
 
-// The terminal's own settings back, if raw mode is in force. Async-signal-safe.
+// How long the bytes that give the terminal back may wait for room on it: a
+// terminal nobody reads must not keep the process from ending (a kill, the
+// end of the run), and the settings go back in any case.
+constexpr int kLeaveWriteMs = 250;
+
+// The terminal's own settings back, if raw mode is in force, at once: not
+// waiting for the output to drain, which a terminal nobody reads never does.
+// Output settings are the user's own all along, so nothing written is
+// changed by the moment it switches. Async-signal-safe.
 void LeaveRaw() {
   HandlerState& s = handlerState;
-  if (s.rawActive.exchange(false)) ::tcsetattr(s.settingsFd, TCSADRAIN, &s.saved);
+  if (s.rawActive.exchange(false)) ::tcsetattr(s.settingsFd, TCSANOW, &s.saved);
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// What fits on the terminal of the bytes within the time given, the
+// descriptor made non-blocking meanwhile (it is the terminal's, shared with
+// the shell, so its flags come back after). Async-signal-safe: fcntl,
+// write, poll and clock_gettime only.
+void WriteWithin(int fd, const char* data, std::size_t size, int ms) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+    if (spent >= ms) break;
+    pollfd room{fd, POLLOUT, 0};
+    ::poll(&room, 1, static_cast<int>(ms - spent));
+  }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
+}
+
+// Async-signal-safe.
 void LeaveTerminal(bool fromHandler) {
   HandlerState& s = handlerState;
   const int savedErrno = errno;
@@ -80,10 +118,22 @@ void LeaveTerminal(bool fromHandler) {
     options.cancelFirst = fromHandler;
     char bytes[128];
     const std::size_t size = FormatLeave(bytes, sizeof bytes, {packed / 2, packed % 2 == 1}, options);
-    WriteAll(s.screenFd, bytes, size);
+    WriteWithin(s.screenFd, bytes, size, kLeaveWriteMs);
   }
   LeaveRaw();
   errno = savedErrno;
+}
+
+// The keys that make the terminal's own signals, once its settings are back
+// at the end: the process is ending with status 0, and a Ctrl+C, Ctrl+\ or
+// Ctrl+Z typed in its last moment must not end it by a signal instead, nor
+// leave it stopped.
+void IgnoreKeyboardSignals() {
+  for (int signal : {SIGINT, SIGQUIT, SIGTSTP}) {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(signal, &ignore, nullptr);
+  }
 }
 
 // Ends any wait (TerminalGuard::WaitReadable), on whichever thread it
@@ -285,11 +335,18 @@ void TerminalGuard::ReadSize() {
 
 void TerminalGuard::Write(std::string_view bytes) {
   if (screenFd_ < 0 || gone_ || restored_) return;
-  if (pending_.Hold(bytes)) Flush();
+  handlerState.drawn = true;
+  if (pending_.Hold(screenFd_, bytes)) return;
+  gone_ = true;
+  handlerState.drawn = false;
+  FailedWrite();
 }
 
 void TerminalGuard::Flush() {
-  if (WritePending()) return;
+  if (!WritePending()) FailedWrite();
+}
+
+void TerminalGuard::FailedWrite() {
   // Where the screen is standard output, its failure is standard output's
   // (open for reading only, say); the terminal opened by name has only
   // gone (hung up): nothing more can be shown.
@@ -360,12 +417,16 @@ int TerminalGuard::WaitReadable(int fd, int timeoutMs) {
 }
 
 void TerminalGuard::Restore() {
-  // No handler may leave the terminal halfway through this.
+  if (restored_) return;
+  // What is held goes out first, where a kill may still end the process
+  // (its handler puts the terminal back) if nobody reads the terminal.
+  WritePending();
+  // No handler may leave the terminal halfway through the rest.
   const sigset_t handled = HandledSignals();
   sigset_t before;
   ::pthread_sigmask(SIG_BLOCK, &handled, &before);
   if (!restored_) {
-    WritePending();
+    IgnoreKeyboardSignals();
     handlerState.active = false;
     LeaveTerminal(false);
     restored_ = true;

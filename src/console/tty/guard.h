@@ -85,6 +85,7 @@ class TerminalGuard {
   TerminalGuard() = default;
   void ReadSize();
   bool WritePending();  // false once the terminal has gone
+  [[noreturn]] void FailedWrite();  // errno says why
 
   int screenFd_ = -1;
   int keyboardFd_ = -1;

@@ -80,7 +80,7 @@ void SystemStreams::WriteStdout(std::string_view bytes) {
     lineEndShown_ = false;
     if (bytes.starts_with("\r\n")) bytes.remove_prefix(2);
   }
-  if (pending_.Hold(bytes)) Flush();
+  if (!pending_.Hold(STDOUT_FILENO, bytes)) EndRunAfterFailedWrite(errno, stdoutIsTerminal_);
 }
 
 void SystemStreams::Flush() {
@@ -108,6 +108,9 @@ std::unique_ptr<Console> MakeSystemConsole() {
   // reached its size limit (ulimit -f), whose failed write is reported.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // The time zone read now, while memory can surely be had: the C library
+  // reads it at its first use otherwise, and makes do with UTC if it cannot.
+  ::tzset();
   const bool plain = IsPlainTerminal(std::getenv("TERM"));
   TerminalParts terminal = OpenTerminalParts(plain);
   ConsoleParts parts;

@@ -31,10 +31,18 @@ void WaitUntilReady(int fd, short events) {
   ::poll(&ready, 1, -1);
 }
 
+bool HeldOutput::Hold(int fd, std::string_view bytes) {
+  if (size_ + bytes.size() > kCapacity && !WriteTo(fd)) return false;
+  if (bytes.size() > kCapacity) return WriteAll(fd, bytes);
+  std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
+  size_ += bytes.size();
+  return true;
+}
+
 bool HeldOutput::WriteTo(int fd) {
-  const bool written = WriteAll(fd, bytes_);
+  const bool written = WriteAll(fd, bytes_.get(), size_);
   const int error = errno;  // why, for the caller
-  bytes_.clear();
+  size_ = 0;
   errno = error;
   return written;
 }

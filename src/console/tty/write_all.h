@@ -4,7 +4,8 @@
 // which the reader of redirected input shares.
 
 #include <cstddef>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace tarnovik {
@@ -20,25 +21,30 @@ inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes
 // for `events` (POLLIN, POLLOUT), or has hung up. Only poll.
 void WaitUntilReady(int fd, short events);
 
-// Output held back to go out in few large writes. Hold answers true once so
-// much has come together that it should go now, whatever the writer's
-// rhythm (a listing of the most digits is some 170 KB, a screen redrawn
-// some 20 KB).
+// Output held back to go out in few large writes, in a buffer had once, at
+// the start: holding and writing allocate nothing, so that output (a
+// failure report when memory has run out) never fails for want of memory.
+// Bytes go out once the next ones would not fit, whatever the writer's
+// rhythm (a listing of the most digits is some 170 KB, a screen redrawn some
+// 20 KB); bytes larger than the whole buffer go out directly.
 class HeldOutput {
  public:
-  bool Hold(std::string_view bytes) {
-    bytes_ += bytes;
-    return bytes_.size() >= kMost;
-  }
+  static constexpr std::size_t kCapacity = 64 * 1024;
+
+  HeldOutput() : bytes_(new char[kCapacity]) {}
+
+  // Holds the bytes for fd, writing out first what is held when they would
+  // not fit beside it. False once a write fails (errno says why).
+  bool Hold(int fd, std::string_view bytes);
   // All of it to fd, or false once a write fails (errno says why); held no
   // longer either way.
   bool WriteTo(int fd);
-  void Drop() { bytes_.clear(); }
-  bool Empty() const { return bytes_.empty(); }
+  void Drop() { size_ = 0; }
+  bool Empty() const { return size_ == 0; }
 
  private:
-  static constexpr std::size_t kMost = 64 * 1024;
-  std::string bytes_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace tarnovik

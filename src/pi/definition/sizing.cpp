@@ -37,12 +37,16 @@ PiState SizeAndAllocate(std::int32_t Digits) {
   PiState state;
   state.TopLimb = result.sizes.TopLimb;
   state.Terms = result.sizes.Terms;
+  // Memory that cannot be had is reported at the array's site, whether new
+  // reports it (a run's scope) or throws.
   try {
+    const ScopedMemorySite site(FailureSite::AllocateSum);
     state.Sum = LimbArray(state.TopLimb);
   } catch (const std::bad_alloc&) {
     ReportFailure(FailureSite::AllocateSum);
   }
   try {
+    const ScopedMemorySite site(FailureSite::AllocateTerm);
     state.Term = LimbArray(state.TopLimb);
   } catch (const std::bad_alloc&) {
     ReportFailure(FailureSite::AllocateTerm);

@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <array>
 #include <thread>
-#include <vector>
 
 namespace tarnovik {
 namespace {
@@ -19,8 +18,13 @@ const std::thread::id kMainThread = std::this_thread::get_id();
 
 void ExitProcess();
 
+// Hooks in place, without allocating: the end of the run must never fail
+// for want of memory, as it ends a run whose memory has run out.
+constexpr std::size_t kMostHooks = 8;
+
 struct RunEnd {
-  std::vector<void (*)()> hooks;
+  std::array<void (*)(), kMostHooks> hooks{};
+  std::size_t hookCount = 0;
   int writeError = 0;  // the errno that ended the run, if standard output failed
   RunExit exit = &ExitProcess;
 };
@@ -43,28 +47,33 @@ void ExitProcess() {
 
 }  // namespace
 
-void AtEndOfRun(void (*hook)()) { State().hooks.push_back(hook); }
+void AtEndOfRun(void (*hook)()) {
+  RunEnd& state = State();
+  if (state.hookCount == kMostHooks) std::abort();  // more than the program ever adds: a mistake in it
+  state.hooks[state.hookCount++] = hook;
+}
 
 void RemoveAtEndOfRun(void (*hook)()) {
-  std::vector<void (*)()>& hooks = State().hooks;
-  hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
+  RunEnd& state = State();
+  const auto end = std::remove(state.hooks.begin(), state.hooks.begin() + state.hookCount, hook);
+  state.hookCount = static_cast<std::size_t>(end - state.hooks.begin());
 }
 
 void EndRun() {
   RunEnd& state = State();
   // A hook is taken off before it runs, so an EndRun reached from inside one
   // goes on with the others and none runs twice.
-  while (!state.hooks.empty()) {
-    void (*hook)() = state.hooks.back();
-    state.hooks.pop_back();
+  while (state.hookCount > 0) {
+    void (*hook)() = state.hooks[--state.hookCount];
     hook();
   }
   std::fflush(nullptr);
   if (state.writeError != 0) {
     // After the hooks, so that the line comes below a terminal put back.
-    const std::string line =
-        std::string("tarnovik: cannot write standard output: ") + std::strerror(state.writeError) + "\n";
-    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+    char line[256];
+    const int size = std::snprintf(line, sizeof line, "tarnovik: cannot write standard output: %s\n",
+                                   std::strerror(state.writeError));
+    if (size > 0 && ::write(STDERR_FILENO, line, std::min(sizeof line - 1, static_cast<std::size_t>(size))) < 0) {
       // Nowhere left to say it: the exit status still does.
     }
   }

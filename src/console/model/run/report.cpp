@@ -1,5 +1,7 @@
 #include "console/model/run/report.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -7,6 +9,7 @@
 
 #include "console/model/run/end_of_run.h"
 #include "console/model/run/scope.h"
+#include "console/model/text/cp437.h"
 #include "failure/report.h"
 
 namespace tarnovik {
@@ -37,10 +40,28 @@ void WaitAfterReport(Console& console) {
   WriteLineEnd(console);
 }
 
+// The report of a run whose console is not there yet, as it would go to
+// redirected output.
+[[noreturn]] void ReportOnStandardOutput(FailureSite site) {
+  const FailureReportLine line(site);
+  char utf8[3 * sizeof(FailureReportLine) + 4] = "\r\n";
+  std::size_t taken = 0;
+  std::size_t size = 2 + Cp437ToUtf8(line.Text(), utf8 + 2, sizeof utf8 - 4, taken);
+  utf8[size++] = '\r';
+  utf8[size++] = '\n';
+  for (std::size_t written = 0; written < size;) {
+    const ssize_t n = ::write(STDOUT_FILENO, utf8 + written, size - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  EndRun();
+}
+
 }  // namespace
 
 void ReportOnConsole(FailureSite site) {
   Console* console = RunConsole();
+  if (!console) ReportOnStandardOutput(site);
   console->SetCursor(CursorShape::Hidden);
   WriteLineEnd(*console);
   WriteCharacters(*console, FailureReportLine(site).Text());

@@ -15,8 +15,14 @@ void ShowCursorAndFlush() {
 
 }  // namespace
 
-RunScope::RunScope(Console& console, RunExit exit)
+RunScope::RunScope(RunExit exit)
     : previousConsole_(runConsole), previousExit_(SetRunExit(exit)), handler_(&ReportOnConsole) {
+  runConsole = nullptr;
+  ReportFailedAllocations();
+  SetEndAfterFailedReport(&EndRun);
+}
+
+void RunScope::Attach(Console& console) {
   runConsole = &console;
   RemoveAtEndOfRun(&ShowCursorAndFlush);
   AtEndOfRun(&ShowCursorAndFlush);

@@ -53,6 +53,18 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::size_t Cp437ToUtf8(std::string_view cp437, char* out, std::size_t capacity, std::size_t& taken) {
+  const auto& table = Table();
+  std::size_t size = 0;
+  for (taken = 0; taken < cp437.size(); ++taken) {
+    const std::string& utf8 = table.utf8[static_cast<unsigned char>(cp437[taken])];
+    if (size + utf8.size() > capacity) break;
+    utf8.copy(out + size, utf8.size());
+    size += utf8.size();
+  }
+  return size;
+}
+
 std::optional<unsigned char> Cp437FromCodePoint(char32_t codePoint) {
   const auto& table = Table();
   for (int code = 0; code < 256; ++code)

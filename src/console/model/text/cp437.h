@@ -2,6 +2,7 @@
 // The program keeps its texts in code page 437, one byte a character; the
 // terminal and redirected output speak UTF-8. These convert at that edge.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@ namespace tarnovik {
 
 // Every code page 437 byte has a UTF-8 form, so this never fails.
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// The same into out, without allocating: as much of cp437 as fits in
+// capacity bytes (a character is at most kMostUtf8Bytes), converted; gives
+// the bytes written and leaves in `taken` the characters converted.
+inline constexpr std::size_t kMostUtf8Bytes = 3;
+std::size_t Cp437ToUtf8(std::string_view cp437, char* out, std::size_t capacity, std::size_t& taken);
 
 // The code page 437 byte of one Unicode code point, or nothing when the code
 // page lacks it.

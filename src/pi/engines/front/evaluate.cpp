@@ -21,6 +21,10 @@ int ResolveThreads(int requested) {
 
 Outcome Evaluate(std::int32_t terms, LimbArray& sum, int threads) {
   threads = ResolveThreads(threads);
+  // On every thread of the evaluation, memory that runs out is the big
+  // integers': reported so by a failing new, by GMP's allocation (gmp_memory.h),
+  // and by the std::bad_alloc a library throws, caught here.
+  const ScopedMemorySite site(FailureSite::BignumMemory);
   try {
     try {
       return {checked::EvaluateChecked(terms, sum, threads), false};
