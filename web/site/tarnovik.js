@@ -275,13 +275,14 @@
       (response.headers.get('Content-Type') || '').startsWith('application/wasm')
         ? WebAssembly.compileStreaming(response)
         : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
-    programs[form] = script.then((source) => new Promise((loaded, failed) => {
+    const loaded = script.then((source) => new Promise((done, failed) => {
       const element = document.createElement('script');
       element.src = URL.createObjectURL(source);
-      element.onload = () => loaded(source);
+      element.onload = () => done(source);
       element.onerror = () => failed(new Error(`${name}.js did not load`));
       document.body.appendChild(element);
-    })).then((source) => Promise.all([source, wasm, worker])).then(([source, module, workerUrl]) => ({
+    }));
+    programs[form] = Promise.all([loaded, wasm, worker]).then(([source, module, workerUrl]) => ({
       create: form === 'threads' ? self.createTarnovikThreads : self.createTarnovikSerial,
       source,
       module,
