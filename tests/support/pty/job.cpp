@@ -173,6 +173,17 @@ bool PtyJob::TypeWhileReading(std::string_view bytes, std::chrono::milliseconds 
   return done == bytes.size() || state_ == State::Exited;
 }
 
+void PtyJob::TypeUntilTheEnd(std::string_view keys, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  const int flags = ::fcntl(master_, F_GETFL);
+  ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  while (state_ == State::Running && Clock::now() < deadline) {
+    if (::write(master_, keys.data(), keys.size()) < 0 && errno != EAGAIN && errno != EINTR) break;
+    Pump(0);
+  }
+  ::fcntl(master_, F_SETFL, flags);
+}
+
 bool PtyJob::WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   lastOutput_ = std::max(lastOutput_, Clock::now());

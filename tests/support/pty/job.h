@@ -40,6 +40,9 @@ class PtyJob : public testing::PtyDriver {
   // Up to 4 KB go in one write, so that an escape sequence arrives whole
   // rather than looking like a lone Esc to a program that waits for the rest.
   bool TypeWhileReading(std::string_view bytes, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Types `keys` again and again, as fast as the terminal takes them, until
+  // the program has ended or stopped, or `timeout` has passed.
+  void TypeUntilTheEnd(std::string_view keys, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Waits until the program has written nothing for `quiet`, counted from
   // the call at the earliest, or has ended.
   bool WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout = std::chrono::seconds(60));
