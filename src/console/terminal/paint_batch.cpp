@@ -1,6 +1,7 @@
 #include "console/terminal/paint_batch.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tarnovik {
 namespace {
@@ -21,7 +22,6 @@ ScreenRow RowOf(const Cell* cells) {
 }  // namespace
 
 void RowsLeavingView::Note(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
-  constexpr int kColumns = Screen::kColumns;
   const int viewRows = ViewRows(size);
   const int scrolled = changes.scrolled;
   const int first = FirstShownRow(screen.Position(), size);
@@ -37,23 +37,21 @@ void RowsLeavingView::Note(const Screen& screen, const ScreenChanges& changes, T
       if (row > scrolled)
         rows_.push_back(RowOf(&screen.At(static_cast<int>(row - scrolled), 1)));
       else if (row <= Screen::kScrollRows)
-        rows_.push_back(RowOf(&last_[static_cast<std::size_t>((row - 1) * kColumns)]));
+        rows_.push_back(last_[Slot(static_cast<int>(row))]);
       // Otherwise printed and scrolled off within this one change: gone.
     }
   }
   scrolls_ += scrolled;
   frontier_ = continued ? std::max(frontier_, scrolls_ + first) : scrolls_ + first;
 
-  // The model as it is now, for the next change: the rows scrolled move
-  // up, and only the rows that changed are copied.
-  const auto at = [&](int row) { return last_.begin() + (row - 1) * kColumns; };
-  if (lastViewRows_ == 0) {
-    for (int row = 1; row <= Screen::kRows; ++row) std::copy_n(&screen.At(row, 1), kColumns, at(row));
-  } else {
-    const int moved = std::min(scrolled, Screen::kScrollRows);
-    if (moved > 0) std::copy(at(1 + moved), at(Screen::kScrollRows + 1), at(1));
-    for (int row = 1; row <= Screen::kRows; ++row)
-      if (changes.rows.test(static_cast<std::size_t>(row - 1))) std::copy_n(&screen.At(row, 1), kColumns, at(row));
+  // The model's rows as they are now, for the next change: only the rows
+  // that changed are copied (all of them the first time), the rows
+  // scrolled in among them.
+  constexpr unsigned long kScrollRowBits = (1ul << Screen::kScrollRows) - 1;
+  for (unsigned long rows = lastViewRows_ == 0 ? kScrollRowBits : changes.rows.to_ulong() & kScrollRowBits; rows != 0;
+       rows &= rows - 1) {
+    const int row = std::countr_zero(rows) + 1;
+    std::copy_n(&screen.At(row, 1), Screen::kColumns, last_[Slot(row)].begin());
   }
   lastPosition_ = screen.Position();
   lastViewRows_ = viewRows;
@@ -65,6 +63,8 @@ bool PaintBatch::Add(const Screen& screen, const ScreenChanges& changes, Termina
   // be kept; the rows that leave the view must, to go into the scrollback.
   leaving_.Note(screen, changes, size);
   painted_ = false;
+  if (++changesUnclocked_ < kChangesPerClockReading) return false;
+  changesUnclocked_ = 0;
   return std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval;
 }
 

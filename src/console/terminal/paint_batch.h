@@ -32,7 +32,12 @@ class RowsLeavingView {
   void Clear() { rows_.clear(); }
 
  private:
-  std::array<Cell, Screen::kRows * Screen::kColumns> last_{};  // the model as last noted
+  // Rows 1 to 24 of the model as last noted, row r in slot (scrolls_ + r - 1)
+  // mod 24: a scroll moves no row.
+  std::size_t Slot(int row) const {
+    return static_cast<std::size_t>((scrolls_ + row - 1) % Screen::kScrollRows);
+  }
+  std::array<ScreenRow, Screen::kScrollRows> last_{};
   ScreenPosition lastPosition_;
   int lastViewRows_ = 0;  // 0: nothing noted yet
   // Lines counted from the first ever shown, over all scrolls: the model's
@@ -60,11 +65,15 @@ class PaintBatch {
 
  private:
   static constexpr std::chrono::milliseconds kPaintInterval{8};
+  // The clock is read once for so many changes: a listing makes tens of
+  // thousands, each far shorter than a reading.
+  static constexpr int kChangesPerClockReading = 16;
 
   ScreenPainter painter_;
   RowsLeavingView leaving_;
   const Screen* screen_ = nullptr;
   bool painted_ = true;  // nothing is waiting to be painted
+  int changesUnclocked_ = kChangesPerClockReading;  // the first change reads the clock
   std::chrono::steady_clock::time_point lastPaint_{};
 };
 

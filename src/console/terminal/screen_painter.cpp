@@ -49,16 +49,20 @@ void CursorTo(std::string& out, int row, int column) {
   out.append(data, buffer.Size());
 }
 
+const GlyphTable& Glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
 }  // namespace
 
-const std::string& CellGlyph(std::uint8_t character) {
-  static const GlyphTable table;
-  return table.utf8[character];
-}
+const std::string& CellGlyph(std::uint8_t character) { return Glyphs().utf8[character]; }
 
 std::string ScreenPainter::Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView) {
   std::string out;      // the cursor hidden first, if anything is drawn
   std::string drawing;
+  // A row and its line feed for each row that goes off, the rest of a screen.
+  drawing.reserve(leftView.size() * (Screen::kColumns + 8) + 4096);
   size.rows = std::max(size.rows, 1);
   size.columns = std::max(size.columns, 1);
   if (!known_ || size != size_) Start(drawing, size);
@@ -169,29 +173,32 @@ void ScreenPainter::LineFeed(std::string& out) {
 }
 
 void ScreenPainter::DrawRow(std::string& out, int row, const Cell* cells) {
+  const GlyphTable& glyphs = Glyphs();
+  const auto put = [&](const Cell& cell) {
+    SetAttribute(out, cell.attribute);
+    const std::string& glyph = glyphs.utf8[cell.character];
+    out.append(glyph.data(), glyph.size());
+  };
   const int columns = std::min(Screen::kColumns, size_.columns);
+  Cell* shown = &ShownCell(row, 1);
   for (int column = 1; column <= columns; ++column) {
-    const Cell& cell = cells[column - 1];
-    Cell& shown = ShownCell(row, column);
-    if (cell == shown) continue;
+    if (cells[column - 1] == shown[column - 1]) continue;
     // A short run of unchanged cells is written again rather than stepped
     // over with a longer cursor move.
     constexpr int kShortGap = 4;
     if (at_ && at_->row == row && at_->column < column && column - at_->column <= kShortGap) {
-      for (int gap = at_->column; gap < column; ++gap) {
-        const Cell& same = cells[gap - 1];
-        SetAttribute(out, same.attribute);
-        out += CellGlyph(same.character);
-      }
-      at_->column = column;
+      for (int gap = at_->column; gap < column; ++gap) put(cells[gap - 1]);
+    } else if (!(at_ && *at_ == ScreenPosition{row, column})) {
+      MoveCursor(out, row, column);
     }
-    if (!(at_ && *at_ == ScreenPosition{row, column})) MoveCursor(out, row, column);
-    SetAttribute(out, cell.attribute);
-    out += CellGlyph(cell.character);
-    shown = cell;
+    // The run of cells that differ, written on.
+    for (; column <= columns && !(cells[column - 1] == shown[column - 1]); ++column) {
+      put(cells[column - 1]);
+      shown[column - 1] = cells[column - 1];
+    }
     // In the terminal's last column the cursor waits to wrap: only its row
     // is known then.
-    at_ = ScreenPosition{row, column + 1};
+    at_ = ScreenPosition{row, column};
   }
 }
 
