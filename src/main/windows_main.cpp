@@ -6,7 +6,8 @@
 #include "dialogue/main_sequence.h"
 
 int main() {
+  tarnovik::RunScope run;  // first, so that even the console's making is covered
   const auto console = tarnovik::MakeWindowsConsole();
-  const tarnovik::RunScope run(*console);
+  run.Attach(*console);
   tarnovik::RunMainSequence(*console);
 }
