@@ -23,12 +23,14 @@
 #include "support/pty/program_run.h"
 #include "support/temporary_directory.h"
 #include "support/texts/expected_texts.h"
+#include "support/texts/report_line.h"
 
 namespace tarnovik::terminal_tests {
 namespace {
 
 const std::string kOutOfMemory{testing::expected::outOfMemory};
-const std::string kModule{testing::expected::reportModule};
+// A report line up to its location.
+const std::string kOutOfMemoryReport = testing::ReportLine(testing::expected::outOfMemory, "");
 // Where running out of memory is reported: the sum, the term, the big
 // integers, and what else the run needs.
 const std::set<std::string> kMemorySites = {"1C3A:0158", "1C3A:0177", "1C3A:0236", "1A05:0114"};
@@ -165,10 +167,10 @@ TEST_P(RedirectedOutOfMemoryTest, OneReportAfterWhatWasWritten) {
     // Otherwise exactly one report, at the end, right after what was written
     // before it: a part of the whole run's output.
     ASSERT_EQ(Occurrences(run.output, kOutOfMemory), 1u) << run.output.substr(0, 400);
-    const std::size_t report = run.output.rfind("\r\n" + kOutOfMemory + kModule);
+    const std::size_t report = run.output.rfind("\r\n" + kOutOfMemoryReport);
     ASSERT_NE(report, std::string::npos) << run.output;
     EXPECT_TRUE(whole.output.starts_with(run.output.substr(0, report))) << run.output.substr(0, report);
-    const std::string location = run.output.substr(report + 2 + kOutOfMemory.size() + kModule.size());
+    const std::string location = run.output.substr(report + 2 + kOutOfMemoryReport.size());
     EXPECT_TRUE(location.size() == 11 && location.ends_with("\r\n") && kMemorySites.count(location.substr(0, 9)))
         << location;
   }
@@ -211,7 +213,7 @@ TEST_P(TerminalOutOfMemoryTest, OneReportOneWaitAndTheTerminalAsFound) {
     }
     const std::optional<int> status = session.WaitForExit();
     ASSERT_TRUE(ExitedWithZero(status)) << Describe(status);
-    EXPECT_EQ(RowsStartingWith(session.screen(), kOutOfMemory + kModule), 1) << testing::Trimmed(session.screen(), 1);
+    EXPECT_EQ(RowsStartingWith(session.screen(), kOutOfMemoryReport), 1) << testing::Trimmed(session.screen(), 1);
     EXPECT_LE(RowsStartingWith(session.screen(), kPressAnyKey), 1);
     EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()))
         << "now    " << testing::DescribeSettings(session.Settings()) << "\nbefore "

@@ -45,21 +45,15 @@ TEST_F(WineConsoleTest, TitleScreenInColour) {
   ASSERT_TRUE(session.WaitForRow(23, kContinueLine, std::chrono::seconds(60)));
   session.Settle();
   const VtermScreen& screen = session.screen();
-  for (int row = 1; row <= 25; ++row) {
-    std::string expected;
-    if (row == 9) expected = kTitleLine;
-    if (row == 11) expected = kFormulaLine;
-    if (row == 19) expected = kCreditLine;
-    if (row == 23) expected = kContinueLine;
-    EXPECT_EQ(Trimmed(screen, row), expected) << "row " << row;
-  }
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(Trimmed(screen, row), testing::expected::TitleScreenRow(row)) << "row " << row;
   ExpectRed(screen, 25, 80);
   EXPECT_FALSE(screen.CursorVisible());
   session.Type("x");
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
   session.Type("\x03");
   ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
-  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "*Unterbrochen*");
+  EXPECT_EQ(Trimmed(screen, 1), kPrompt + kInterrupted);
   session.Settle();
   session.Type("q");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
@@ -73,13 +67,13 @@ TEST_F(WineConsoleTest, SixtyDigits) {
       << Trimmed(screen, 8);
   EXPECT_EQ(Trimmed(screen, 1), kPrompt + "60");
   EXPECT_TRUE(IsTimeStamp(Trimmed(screen, 2)));
-  EXPECT_EQ(Trimmed(screen, 4), "pi=3.");
+  EXPECT_EQ(Trimmed(screen, 4), kResultHead);
   EXPECT_EQ(Trimmed(screen, 5), kSixtyFirstLine);
-  EXPECT_EQ(Trimmed(screen, 6), " 5923");
+  EXPECT_EQ(Trimmed(screen, 6), kSixtyLastLine);
   ExpectRed(screen, 25, 80);
   session.Type(" ");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
-  EXPECT_EQ(Trimmed(screen, 6), " 5923");
+  EXPECT_EQ(Trimmed(screen, 6), kSixtyLastLine);
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_EQ(screen.CursorRow(), 9);
   EXPECT_EQ(screen.CursorColumn(), 1);
@@ -115,7 +109,7 @@ TEST_F(WineConsoleTest, EditingKeys) {
   }
   session.Type("\x03");
   ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
-  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "7*Unterbrochen*");
+  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "7" + kInterrupted);
   session.Settle();
   session.Type("q");
   EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
