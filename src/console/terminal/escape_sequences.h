@@ -2,7 +2,9 @@
 // Every escape sequence written to the terminal, in one place:
 //   CSI 0;fg;bg m   colours (light green on red is CSI 0;92;41 m); the 0
 //                   first, so nothing else (bold, reverse) carries over
-//   CSI 0 m         the terminal's own colours, before leaving
+//   CSI 0 m         the terminal's own colours: at the start, for each
+//                   line feed on a terminal wider than 80 columns (the row
+//                   coming in takes the colours set), and before leaving
 //   LF              at the start, as many as the terminal has rows less
 //                   one: what it showed goes up into its scrollback, from
 //                   wherever the cursor stood, and no blank line with it
