@@ -39,14 +39,16 @@ clean:
 
 # The program and its manual page, built without the tests in a build
 # directory of their own, for `make install` (PREFIX, DESTDIR as usual:
-# `make install PREFIX=/usr DESTDIR=/tmp/x`) and `make package`, the Debian
-# package by CPack, which it leaves in $(DIST_DIR). The program is built with
+# `make install PREFIX=/usr DESTDIR=/tmp/x`; the program stripped, as a
+# package's is), `make uninstall`, which takes away what the last install put
+# there, and `make package`, the Debian package by CPack, which it leaves in
+# $(DIST_DIR). The program is built with
 # the hardening Debian asks of a package: fortified libc calls and the whole
 # relocation table read-only.
 PREFIX ?= /usr/local
 DIST_DIR ?= $(BUILD_DIR)-dist
 
-.PHONY: dist-configure install package
+.PHONY: dist-configure install uninstall package
 
 dist-configure: deps
 	@cmake -S . -B $(DIST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOVIK_TESTS=OFF \
@@ -55,7 +57,10 @@ dist-configure: deps
 
 install: dist-configure
 	@cmake --build $(DIST_DIR) -j $(JOBS) --target tarnovik
-	@DESTDIR="$(DESTDIR)" cmake --install $(DIST_DIR) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(DIST_DIR) --prefix "$(PREFIX)" --strip
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(DIST_DIR)/install_manifest.txt -P packaging/uninstall.cmake
 
 package: dist-configure
 	@tools/install-deps dpkg-dev

@@ -68,6 +68,28 @@ TEST_P(PlainInstall, InstallsTheProgramAndItsPageAndTheProgramRuns) {
   EXPECT_EQ(testing::MaskTimeStamps(run.output), testing::kSixtyDigitTranscript) << "as written:\n" << run.output;
 }
 
+// make uninstall after make install: the staging tree holds none of the
+// project's files any more, the program stripped by the install as make
+// install strips it.
+TEST_P(PlainInstall, UninstallTakesAwayWhatTheInstallPutThere) {
+  const testing::TemporaryDirectory destdir("tarnovik-uninstall");
+  const std::string prefix = GetParam();
+  std::vector<std::string> install = {TARNOVIK_CMAKE_COMMAND, "--install", TARNOVIK_BUILD_DIR, "--prefix", prefix,
+                                      "--strip"};
+  const CommandResult installed = RunCommand(install, {}, {.environment = {"DESTDIR=" + destdir.path().string()}});
+  ASSERT_EQ(installed.status, 0) << Describe(installed);
+  const fs::path program = destdir.path() / prefix.substr(1) / "bin/tarnovik";
+  ASSERT_TRUE(fs::exists(program));
+  const CommandResult symbols = RunCommand({"readelf", "-S", program.string()});
+  EXPECT_EQ(symbols.output.find(".debug_info"), std::string::npos) << "not stripped";
+  const CommandResult removed =
+      RunCommand({TARNOVIK_CMAKE_COMMAND, "-DMANIFEST=" + std::string(TARNOVIK_BUILD_DIR) + "/install_manifest.txt",
+                  "-P", (kSourceDir / "packaging/uninstall.cmake").string()},
+                 {}, {.environment = {"DESTDIR=" + destdir.path().string()}});
+  ASSERT_EQ(removed.status, 0) << Describe(removed);
+  EXPECT_EQ(FilesUnder(destdir.path()), std::set<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Prefixes, PlainInstall, ::testing::Values("/usr/local", "/usr"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = std::string(info.param).substr(1);
