@@ -24,12 +24,15 @@ ScreenRow RowOf(const Cell* cells) {
 void RowsLeavingView::Note(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
   const int viewRows = ViewRows(size);
   const int scrolled = changes.scrolled;
-  const int first = FirstShownRow(screen.Position(), size);
   // Row 25 changes only when the whole screen is cleared: then all rows
   // are new, and none of those before has left the view.
   const bool cleared = changes.rows.test(Screen::kRows - 1);
   const bool continued = lastViewRows_ == viewRows && !cleared;
-  if (continued) {
+  // Most changes print on a row of a view that shows rows 1 to 24 from the
+  // top: nothing leaves it.
+  const bool fixedView = viewRows == Screen::kRows;
+  const int first = fixedView ? 1 : FirstShownRow(screen.Position(), size);
+  if (continued && (scrolled > 0 || !fixedView)) {
     const std::int64_t from = std::max(scrolls_ + FirstShownRow(lastPosition_, size), frontier_);
     const std::int64_t to = scrolls_ + scrolled + first;
     for (std::int64_t line = from; line < to; ++line) {
@@ -57,12 +60,15 @@ void RowsLeavingView::Note(const Screen& screen, const ScreenChanges& changes, T
   lastViewRows_ = viewRows;
 }
 
+PaintBatch::PaintBatch(bool linuxConsole) : painter_(linuxConsole) { leaving_.Reserve(kRowsPerPaint); }
+
 bool PaintBatch::Add(const Screen& screen, const ScreenChanges& changes, TerminalSize size) {
   screen_ = &screen;
   // The painter compares every cell it shows, so the rows touched need not
   // be kept; the rows that leave the view must, to go into the scrollback.
   leaving_.Note(screen, changes, size);
   painted_ = false;
+  if (leaving_.Rows().size() >= kRowsPerPaint) return true;
   if (++changesUnclocked_ < kChangesPerClockReading) return false;
   changesUnclocked_ = 0;
   return std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval;

@@ -30,6 +30,7 @@ class RowsLeavingView {
 
   std::span<const ScreenRow> Rows() const { return rows_; }
   void Clear() { rows_.clear(); }
+  void Reserve(std::size_t rows) { rows_.reserve(rows); }
 
  private:
   // Rows 1 to 24 of the model as last noted, row r in slot (scrolls_ + r - 1)
@@ -49,7 +50,7 @@ class RowsLeavingView {
 
 class PaintBatch {
  public:
-  explicit PaintBatch(bool linuxConsole) : painter_(linuxConsole) {}
+  explicit PaintBatch(bool linuxConsole);
 
   // Notes the changes, on a terminal of `size`; true when they are due to
   // be painted now, the last paint being long enough ago.
@@ -68,6 +69,10 @@ class PaintBatch {
   // The clock is read once for so many changes: a listing makes tens of
   // thousands, each far shorter than a reading.
   static constexpr int kChangesPerClockReading = 16;
+  // So many rows gone off the view are painted at once, whatever the clock
+  // says: some 60 KB, which reach the terminal while the listing goes on,
+  // and the rows held stay within what was reserved at the start.
+  static constexpr std::size_t kRowsPerPaint = 720;
 
   ScreenPainter painter_;
   RowsLeavingView leaving_;

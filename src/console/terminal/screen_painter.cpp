@@ -175,9 +175,12 @@ void ScreenPainter::LineFeed(std::string& out) {
 void ScreenPainter::DrawRow(std::string& out, int row, const Cell* cells) {
   const GlyphTable& glyphs = Glyphs();
   const auto put = [&](const Cell& cell) {
-    SetAttribute(out, cell.attribute);
+    if (attribute_ != cell.attribute) SetAttribute(out, cell.attribute);
     const std::string& glyph = glyphs.utf8[cell.character];
-    out.append(glyph.data(), glyph.size());
+    if (glyph.size() == 1)
+      out.push_back(glyph[0]);
+    else
+      out.append(glyph);
   };
   const int columns = std::min(Screen::kColumns, size_.columns);
   Cell* shown = &ShownCell(row, 1);
