@@ -113,7 +113,7 @@ ScreenRow RowOf(const Screen& screen, int row) {
 struct Mirror {
   Mirror(int rows, int columns, bool backgroundColourErase = true)
       : terminal(rows, columns), size{rows, columns}, backgroundColourErase(backgroundColourErase) {}
-  void Note() { batch.Add(model, model.TakeChanges(), size); }
+  bool Note() { return batch.Add(model, model.TakeChanges(), size); }
   std::string Bytes() {
     Note();
     return batch.Paint(size);
@@ -133,13 +133,14 @@ struct Mirror {
     if (model.Position().column > Screen::kColumns) LineEnd();
     model.PutCharacter(character);
   }
-  void Print(const std::string& text, bool lineEnd) {
+  // True when the batch is due to be painted.
+  bool Print(const std::string& text, bool lineEnd) {
     if (static_cast<int>(text.size()) > Screen::kColumns - model.Position().column + 1 &&
         model.Position().column != 1)
       LineEnd();
     for (char c : text) Put(static_cast<std::uint8_t>(c));
     if (lineEnd) LineEnd();
-    Note();
+    return Note();
   }
 
   // The bytes as a terminal without background colour erase takes them (GNU
@@ -341,6 +342,34 @@ TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
           << when;
     }
   }
+}
+
+// A listing painted whenever the batch says it is due, as the renderers
+// paint it: however fast the rows come, no paint holds much more than 64
+// KiB, and the rows reach the scrollback all the same.
+TEST(ScreenPainterTest, ALongListingIsPaintedInPiecesOfAtMost64KiB) {
+  Mirror mirror(25, 80);
+  mirror.model.SetColours(10, 4);
+  mirror.model.Clear();
+  mirror.model.SetCursor(CursorShape::Hidden);
+  mirror.Paint();
+  std::size_t largest = 0;
+  int paints = 0;
+  for (int row = 0; row < 2185; ++row) {
+    for (int group = 0; group < 15; ++group) {
+      if (!mirror.Print(" " + std::to_string(1000 + (row * 15 + group) % 9000), false)) continue;
+      const std::string bytes = mirror.batch.Paint(mirror.size);
+      largest = std::max(largest, bytes.size());
+      ++paints;
+      mirror.Feed(bytes);
+    }
+    mirror.Print("", true);
+  }
+  mirror.Paint();
+  EXPECT_LE(largest, 64u * 1024) << paints << " paints";
+  EXPECT_GE(paints, 2185 * 82 / (64 * 1024));
+  ExpectScrollback(mirror.terminal, mirror.gone, "the listing");
+  ExpectMirrors(mirror.terminal, mirror.model, "the listing");
 }
 
 TEST(ScreenPainterTest, ScrollingGoesThroughRow25AndLeavesItBlank) {
