@@ -1,14 +1,24 @@
 #pragma once
 // The parallel layer on the standard library's threads, for targets without
-// oneTBB: each split hands one half to a thread of its own (std::async), as
-// long as the evaluation's width leaves one spare; For splits into halves.
+// oneTBB (WebAssembly with threads, Windows): a pool of the evaluation's own
+// threads, started as splits first want them and kept until the evaluation
+// ends, so that a thread is started once per evaluation, not once per split
+// (under Wine a start costs a millisecond). A split hands its first half to
+// an idle thread of the pool and runs the second itself; with none idle, it
+// runs both. Halves are only ever handed to a thread that is free, never
+// queued, so a half that splits again never waits for a thread that waits
+// for it. For splits into halves.
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "pi/engines/support/tuning.h"
 
@@ -16,7 +26,17 @@ namespace tarnovik::engine {
 
 class ParallelBackend {
  public:
-  explicit ParallelBackend(int threads) : spare_(threads - 1) {}
+  explicit ParallelBackend(int threads) : most_(threads - 1) {}
+  ~ParallelBackend() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    for (auto& helper : helpers_) helper->wake.notify_one();
+    for (auto& helper : helpers_) helper->thread.join();
+  }
+  ParallelBackend(const ParallelBackend&) = delete;
+  ParallelBackend& operator=(const ParallelBackend&) = delete;
 
   static int Processors() {
     const unsigned hardware = std::thread::hardware_concurrency();
@@ -32,34 +52,23 @@ class ParallelBackend {
 
   template <typename First, typename Second>
   void Invoke(First&& first, Second&& second) {
-    if (!TakeThread()) {
+    Half half;
+    half.work = std::ref(first);
+    Helper* helper = IdleHelper();
+    if (!helper) {
       first();
       second();
       return;
     }
-    std::future<void> other;
-    try {
-      other = std::async(std::launch::async, [&] {
-        const ReturnThread returned{spare_};
-        first();
-      });
-    } catch (const std::system_error&) {
-      // No thread could be started (the system's limit): both halves here.
-      spare_.fetch_add(1);
-      first();
-      second();
-      return;
-    } catch (...) {
-      spare_.fetch_add(1);
-      throw;
-    }
+    Hand(*helper, half);
     try {
       second();
     } catch (...) {
-      other.wait();  // first still refers to this frame
+      Wait(half);  // first still refers to this frame
       throw;
     }
-    other.get();
+    Wait(half);
+    if (half.error) std::rethrow_exception(half.error);
   }
 
   template <typename Body>
@@ -68,6 +77,19 @@ class ParallelBackend {
   }
 
  private:
+  // A half handed to a helper, on the frame of the split that waits for it.
+  struct Half {
+    std::function<void()> work;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  struct Helper {
+    std::thread thread;
+    std::condition_variable wake;
+    Half* half = nullptr;  // the work it has, while it has some
+  };
+
   template <typename Body>
   void Halves(std::int64_t lo, std::int64_t hi, Body& body) {
     if (hi - lo == 1) {
@@ -78,20 +100,67 @@ class ParallelBackend {
     Invoke([&] { Halves(lo, mid, body); }, [&] { Halves(mid, hi, body); });
   }
 
-  // Threads that may still be started: each Invoke that hands a half to a
-  // thread of its own takes one for as long as the half runs.
-  bool TakeThread() {
-    int spare = spare_.load();
-    while (spare > 0)
-      if (spare_.compare_exchange_weak(spare, spare - 1)) return true;
-    return false;
+  // A helper with nothing to do, started now if the pool may still grow;
+  // null when all are busy or no thread could be started (the system's
+  // limit: the work then runs here).
+  Helper* IdleHelper() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!idle_.empty()) {
+      Helper* helper = idle_.back();
+      idle_.pop_back();
+      return helper;
+    }
+    if (static_cast<int>(helpers_.size()) >= most_) return nullptr;
+    auto helper = std::make_unique<Helper>();
+    try {
+      helper->thread = std::thread([this, h = helper.get()] { Serve(*h); });
+    } catch (const std::system_error&) {
+      most_ = static_cast<int>(helpers_.size());
+      return nullptr;
+    }
+    helpers_.push_back(std::move(helper));
+    return helpers_.back().get();
   }
-  struct ReturnThread {
-    std::atomic<int>& spare;
-    ~ReturnThread() { spare.fetch_add(1); }
-  };
 
-  std::atomic<int> spare_;
+  void Hand(Helper& helper, Half& half) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      helper.half = &half;
+    }
+    helper.wake.notify_one();
+  }
+
+  void Wait(Half& half) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return half.done; });
+  }
+
+  void Serve(Helper& helper) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      helper.wake.wait(lock, [&] { return helper.half != nullptr || stopping_; });
+      if (!helper.half) return;
+      Half& half = *helper.half;
+      lock.unlock();
+      try {
+        half.work();
+      } catch (...) {
+        half.error = std::current_exception();
+      }
+      lock.lock();
+      helper.half = nullptr;
+      half.done = true;
+      idle_.push_back(&helper);
+      finished_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::vector<std::unique_ptr<Helper>> helpers_;
+  std::vector<Helper*> idle_;
+  int most_;  // helpers the pool may have: the evaluation's threads but the caller's own
+  bool stopping_ = false;
 };
 
 }  // namespace tarnovik::engine
