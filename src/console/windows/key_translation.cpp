@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/model/pc_keys.h"
 #include "console/model/text/cp437.h"
 
 namespace tarnovik {
@@ -18,37 +19,22 @@ constexpr std::uint16_t kBackspace = 0x08, kTab = 0x09, kEnter = 0x0D, kShift = 
                         kRightAlt = 0xA5;
 }  // namespace Vk
 
-// The PC's codes of the keys without a character, alone and with Shift,
-// Ctrl and Alt (those beyond Ctrl+Left, Right, Home, End, PgUp and PgDn are
-// the enhanced keyboard's).
-struct ScanCodes {
+// The virtual keys of the keys without a character, which the PC's table
+// names (console/model/pc_keys.h).
+struct NamedKey {
   std::uint16_t virtualKey;
-  std::uint8_t plain, shift, ctrl, alt;
+  PcKey key;
 };
 
-constexpr std::array<ScanCodes, 22> kNamedKeys{{
-    {Vk::kUp, Scan::kUp, Scan::kUp, Scan::kCtrlUp, Scan::kAltUp},
-    {Vk::kDown, Scan::kDown, Scan::kDown, Scan::kCtrlDown, Scan::kAltDown},
-    {Vk::kLeft, Scan::kLeft, Scan::kLeft, Scan::kCtrlLeft, Scan::kAltLeft},
-    {Vk::kRight, Scan::kRight, Scan::kRight, Scan::kCtrlRight, Scan::kAltRight},
-    {Vk::kHome, Scan::kHome, Scan::kHome, Scan::kCtrlHome, Scan::kAltHome},
-    {Vk::kEnd, Scan::kEnd, Scan::kEnd, Scan::kCtrlEnd, Scan::kAltEnd},
-    {Vk::kPageUp, Scan::kPageUp, Scan::kPageUp, Scan::kCtrlPageUp, Scan::kAltPageUp},
-    {Vk::kPageDown, Scan::kPageDown, Scan::kPageDown, Scan::kCtrlPageDown, Scan::kAltPageDown},
-    {Vk::kInsert, Scan::kInsert, Scan::kInsert, Scan::kCtrlInsert, Scan::kAltInsert},
-    {Vk::kDelete, Scan::kDelete, Scan::kDelete, Scan::kCtrlDelete, Scan::kAltDelete},
-    {Vk::kF1 + 0, Scan::kF1 + 0, Scan::kShiftF1 + 0, Scan::kCtrlF1 + 0, Scan::kAltF1 + 0},
-    {Vk::kF1 + 1, Scan::kF1 + 1, Scan::kShiftF1 + 1, Scan::kCtrlF1 + 1, Scan::kAltF1 + 1},
-    {Vk::kF1 + 2, Scan::kF1 + 2, Scan::kShiftF1 + 2, Scan::kCtrlF1 + 2, Scan::kAltF1 + 2},
-    {Vk::kF1 + 3, Scan::kF1 + 3, Scan::kShiftF1 + 3, Scan::kCtrlF1 + 3, Scan::kAltF1 + 3},
-    {Vk::kF1 + 4, Scan::kF1 + 4, Scan::kShiftF1 + 4, Scan::kCtrlF1 + 4, Scan::kAltF1 + 4},
-    {Vk::kF1 + 5, Scan::kF1 + 5, Scan::kShiftF1 + 5, Scan::kCtrlF1 + 5, Scan::kAltF1 + 5},
-    {Vk::kF1 + 6, Scan::kF1 + 6, Scan::kShiftF1 + 6, Scan::kCtrlF1 + 6, Scan::kAltF1 + 6},
-    {Vk::kF1 + 7, Scan::kF1 + 7, Scan::kShiftF1 + 7, Scan::kCtrlF1 + 7, Scan::kAltF1 + 7},
-    {Vk::kF1 + 8, Scan::kF1 + 8, Scan::kShiftF1 + 8, Scan::kCtrlF1 + 8, Scan::kAltF1 + 8},
-    {Vk::kF1 + 9, Scan::kF1 + 9, Scan::kShiftF1 + 9, Scan::kCtrlF1 + 9, Scan::kAltF1 + 9},
-    {Vk::kF1 + 10, Scan::kF11, Scan::kShiftF11, Scan::kCtrlF11, Scan::kAltF11},
-    {Vk::kF1 + 11, Scan::kF12, Scan::kShiftF12, Scan::kCtrlF12, Scan::kAltF12},
+constexpr std::array<NamedKey, kPcKeys> kNamedKeys{{
+    {Vk::kUp, PcKey::Up},         {Vk::kDown, PcKey::Down},         {Vk::kLeft, PcKey::Left},
+    {Vk::kRight, PcKey::Right},   {Vk::kHome, PcKey::Home},         {Vk::kEnd, PcKey::End},
+    {Vk::kPageUp, PcKey::PageUp}, {Vk::kPageDown, PcKey::PageDown}, {Vk::kInsert, PcKey::Insert},
+    {Vk::kDelete, PcKey::Delete}, {Vk::kF1 + 0, PcKey::F1},         {Vk::kF1 + 1, PcKey::F2},
+    {Vk::kF1 + 2, PcKey::F3},     {Vk::kF1 + 3, PcKey::F4},         {Vk::kF1 + 4, PcKey::F5},
+    {Vk::kF1 + 5, PcKey::F6},     {Vk::kF1 + 6, PcKey::F7},         {Vk::kF1 + 7, PcKey::F8},
+    {Vk::kF1 + 8, PcKey::F9},     {Vk::kF1 + 9, PcKey::F10},        {Vk::kF1 + 10, PcKey::F11},
+    {Vk::kF1 + 11, PcKey::F12},
 }};
 
 struct Modifiers {
@@ -112,13 +98,8 @@ std::optional<Key> KeyTranslator::Translate(const KeyEventRecord& event) {
   }
   if (GivesNothing(vk)) return std::nullopt;
   const Modifiers m = ModifiersOf(event.controlState);
-  for (const ScanCodes& key : kNamedKeys) {
-    if (key.virtualKey != vk) continue;
-    if (m.ctrl) return Key::Extended(key.ctrl);
-    if (m.alt) return Key::Extended(key.alt);
-    if (m.shift) return Key::Extended(key.shift);
-    return Key::Extended(key.plain);
-  }
+  for (const NamedKey& named : kNamedKeys)
+    if (named.virtualKey == vk) return PcKeystroke(named.key, m.shift, m.ctrl, m.alt);
   if (vk == Vk::kPrintScreen) return m.ctrl ? std::optional<Key>(Key::Extended(Scan::kCtrlPrtSc)) : std::nullopt;
   // Right Alt on many layouts is AltGr, which the console reports as Ctrl
   // and Alt together: its characters are characters.
