@@ -79,35 +79,6 @@ void LeaveRaw() {
   if (s.rawActive.exchange(false)) ::tcsetattr(s.settingsFd, TCSANOW, &s.saved);
 }
 
-// What fits on the terminal of the bytes within the time given, the
-// descriptor made non-blocking meanwhile (it is the terminal's, shared with
-// the shell, so its flags come back after). Async-signal-safe: fcntl,
-// write, poll and clock_gettime only.
-void WriteWithin(int fd, const char* data, std::size_t size, int ms) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return;
-  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  timespec start{};
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
-    if (spent >= ms) break;
-    pollfd room{fd, POLLOUT, 0};
-    ::poll(&room, 1, static_cast<int>(ms - spent));
-  }
-  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
-}
-
 // Async-signal-safe.
 void LeaveTerminal(bool fromHandler) {
   HandlerState& s = handlerState;

@@ -17,6 +17,13 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 
 inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
+// As much of the bytes as fd takes within `ms` milliseconds, fd made
+// non-blocking meanwhile (a terminal's is shared with the shell, so its
+// flags come back after): for what must not wait on a terminal nobody
+// reads. False when not all went. Async-signal-safe: fcntl, write, poll and
+// clock_gettime only.
+bool WriteWithin(int fd, const char* data, std::size_t size, int ms);
+
 // After EAGAIN from a descriptor left non-blocking: waits until it is ready
 // for `events` (POLLIN, POLLOUT), or has hung up. Only poll.
 void WaitUntilReady(int fd, short events);
