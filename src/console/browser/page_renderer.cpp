@@ -39,7 +39,7 @@ void PageRenderer::LetPageShow() {
 
 void PageRenderer::Paint() {
   const bool pending = batch_.Pending();
-  const std::string bytes = batch_.Paint(TerminalSize{});
+  const std::string_view bytes = batch_.Paint(TerminalSize{});
   if (pending) write_(bytes);
 }
 

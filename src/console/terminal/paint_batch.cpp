@@ -74,22 +74,22 @@ bool PaintBatch::Add(const Screen& screen, const ScreenChanges& changes, Termina
   return std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval;
 }
 
-std::string PaintBatch::Paint(TerminalSize size) {
+std::string_view PaintBatch::Paint(TerminalSize size) {
   lastPaint_ = std::chrono::steady_clock::now();
   if (!Pending()) return {};
   painted_ = true;
-  std::string bytes = painter_.Paint(*screen_, size, leaving_.Rows());
+  const std::string_view bytes = painter_.Paint(*screen_, size, leaving_.Rows());
   leaving_.Clear();
   return bytes;
 }
 
-std::string PaintBatch::Repaint(TerminalSize size) {
+std::string_view PaintBatch::Repaint(TerminalSize size) {
   if (!screen_) return {};
   painter_.Forget();
   painted_ = true;
   // The rows that have left the view since the last paint still go into the
   // scrollback: none of them went there before.
-  std::string bytes = painter_.Paint(*screen_, size, leaving_.Rows());
+  const std::string_view bytes = painter_.Paint(*screen_, size, leaving_.Rows());
   leaving_.Clear();
   return bytes;
 }

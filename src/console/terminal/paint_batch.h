@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/model/screen.h"
@@ -57,10 +58,11 @@ class PaintBatch {
   bool Add(const Screen& screen, const ScreenChanges& changes, TerminalSize size);
   bool Pending() const { return screen_ && !painted_; }
 
-  // The bytes for what is pending, empty when nothing is.
-  std::string Paint(TerminalSize size);
+  // The bytes for what is pending, empty when nothing is; valid until the
+  // next paint.
+  std::string_view Paint(TerminalSize size);
   // The bytes for the whole screen anew: what the terminal shows is unknown.
-  std::string Repaint(TerminalSize size);
+  std::string_view Repaint(TerminalSize size);
 
   const Screen* screen() const { return screen_; }  // the model last shown
 

@@ -58,23 +58,28 @@ const GlyphTable& Glyphs() {
 
 const std::string& CellGlyph(std::uint8_t character) { return Glyphs().utf8[character]; }
 
-std::string ScreenPainter::Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView) {
-  std::string out;      // the cursor hidden first, if anything is drawn
-  std::string drawing;
-  // A row and its line feed for each row that goes off, the rest of a screen.
-  drawing.reserve(leftView.size() * (Screen::kColumns + 8) + 4096);
+ScreenPainter::ScreenPainter(bool linuxConsole) : linuxConsole_(linuxConsole) { bytes_.reserve(kBytesReserved); }
+
+std::string_view ScreenPainter::Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView) {
+  // Room at the front for hiding the cursor, needed if anything is drawn.
+  constexpr std::string_view kHide = escape::kHideCursor;
+  bytes_.assign(kHide.size(), ' ');
   size.rows = std::max(size.rows, 1);
   size.columns = std::max(size.columns, 1);
-  if (!known_ || size != size_) Start(drawing, size);
+  if (!known_ || size != size_) Start(bytes_, size);
   firstRow_ = FirstShownRow(screen.Position(), size_);
-  if (!leftView.empty()) ScrollOff(drawing, screen, leftView);
+  if (!leftView.empty()) ScrollOff(bytes_, screen, leftView);
   // Every visible cell is compared with what the terminal shows, so only
   // what differs is sent.
-  for (int row = 1; row <= ShownRows(); ++row) DrawRow(drawing, row, &screen.At(firstRow_ + row - 1, 1));
-  if (!drawing.empty()) SetCursorVisible(out, false);
-  out += drawing;
-  ShowCursor(out, screen);
-  return out;
+  for (int row = 1; row <= ShownRows(); ++row) DrawRow(bytes_, row, &screen.At(firstRow_ + row - 1, 1));
+  std::size_t first = kHide.size();
+  if (bytes_.size() > kHide.size() && cursorVisible_ != false) {
+    cursorVisible_ = false;
+    bytes_.replace(0, kHide.size(), kHide);
+    first = 0;
+  }
+  ShowCursor(bytes_, screen);
+  return std::string_view(bytes_).substr(first);
 }
 
 int ScreenPainter::AreaRows() const { return std::min(size_.rows, Screen::kRows); }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "console/model/screen.h"
 
@@ -39,7 +40,7 @@ using ScreenRow = std::array<Cell, Screen::kColumns>;
 
 class ScreenPainter {
  public:
-  explicit ScreenPainter(bool linuxConsole) : linuxConsole_(linuxConsole) {}
+  explicit ScreenPainter(bool linuxConsole);
 
   // The bytes for the terminal to show `screen`. `leftView` holds the rows
   // that have left the top of the view since the last call, in order, as
@@ -47,12 +48,18 @@ class ScreenPainter {
   // terminal's scrollback. The first call pushes what the terminal showed
   // before into its scrollback, then clears and draws all; the first after
   // Forget or a change of `size` clears and draws all in place.
-  std::string Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView = {});
+  // The bytes stay valid until the next call.
+  std::string_view Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView = {});
 
   // The terminal's state is unknown (after a stop, or once it was left).
   void Forget() { known_ = false; }
 
  private:
+  // The bytes of a paint are made in one buffer, had at the start: a paint
+  // of the most rows a batch holds (PaintBatch) and a screen beside fits,
+  // so painting allocates nothing, even once memory has run out.
+  static constexpr std::size_t kBytesReserved = 96 * 1024;
+
   // A cell the terminal may show anything in: no model cell equals it.
   static constexpr Cell kUnknownCell{0, 0xFF};
   // The attribute set: the terminal's own colours (no model cell has it).
@@ -91,6 +98,7 @@ class ScreenPainter {
   // waits to wrap there).
   std::optional<ScreenPosition> at_;
   std::array<Cell, Screen::kRows * Screen::kColumns> shown_{};  // what the terminal's rows 1 to 25 show
+  std::string bytes_;
 };
 
 // The model's row shown on the terminal's first row: 1 where all 25 fit,

@@ -116,10 +116,10 @@ struct Mirror {
   bool Note() { return batch.Add(model, model.TakeChanges(), size); }
   std::string Bytes() {
     Note();
-    return batch.Paint(size);
+    return std::string(batch.Paint(size));
   }
   void Paint() { Feed(Bytes()); }
-  void Feed(const std::string& bytes) { terminal.Feed(backgroundColourErase ? bytes : WithoutColourErase(bytes)); }
+  void Feed(std::string_view bytes) { terminal.Feed(backgroundColourErase ? bytes : WithoutColourErase(bytes)); }
 
   // What the console does, with each row that scrolls off rows 1 to 24
   // noted in `gone` before it goes, character by character, for the
@@ -148,7 +148,7 @@ struct Mirror {
   // terminal's own colours, whatever colours are set. libvterm erases in the
   // current ones, so each line feed is wrapped in a reset and the colours
   // last set.
-  std::string WithoutColourErase(const std::string& bytes) {
+  std::string WithoutColourErase(std::string_view bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] == '\n') {
@@ -159,7 +159,7 @@ struct Mirror {
       if (bytes.compare(i, 2, "\x1b[") != 0) continue;
       std::size_t final = i + 2;
       while (final < bytes.size() && (bytes[final] < 0x40 || bytes[final] > 0x7E)) ++final;
-      if (final < bytes.size() && bytes[final] == 'm') colours = bytes.substr(i, final - i + 1);
+      if (final < bytes.size() && bytes[final] == 'm') colours = std::string(bytes.substr(i, final - i + 1));
     }
     return out;
   }
@@ -358,7 +358,7 @@ TEST(ScreenPainterTest, ALongListingIsPaintedInPiecesOfAtMost64KiB) {
   for (int row = 0; row < 2185; ++row) {
     for (int group = 0; group < 15; ++group) {
       if (!mirror.Print(" " + std::to_string(1000 + (row * 15 + group) % 9000), false)) continue;
-      const std::string bytes = mirror.batch.Paint(mirror.size);
+      const std::string_view bytes = mirror.batch.Paint(mirror.size);
       largest = std::max(largest, bytes.size());
       ++paints;
       mirror.Feed(bytes);
