@@ -3,7 +3,7 @@
 //   CSI 0;fg;bg m   colours (light green on red is CSI 0;92;41 m); the 0
 //                   first, so nothing else (bold, reverse) carries over
 //   CSI 0 m         the terminal's own colours: at the start, for each
-//                   line feed on a terminal wider than 80 columns (the row
+//                   row scrolled on a terminal wider than 80 columns (the row
 //                   coming in takes the colours set), and before leaving
 //   LF              at the start, as many as the terminal has rows less
 //                   one: what it showed goes up into its scrollback, from
@@ -16,8 +16,9 @@
 //                   smaller terminal (DECSTBM; homes the cursor)
 //   CSI r           the whole screen scrolls again, when leaving
 //   CSI row;col H   position (CUP); the model decides where text goes
-//   CR LF           at the bottom of the scroll area: a row goes off the
-//                   top into the scrollback
+//   CR ESC D        (IND) at the bottom of the scroll area: a row goes off
+//                   the top into the scrollback, as by a line feed, which
+//                   the terminal driver would write out on its own (ONLCR)
 //   CSI ?25l / h    hide / show the cursor
 //   CSI 4 SP q      underline cursor (DECSCUSR), overwrite mode
 //   CSI 2 SP q      block cursor, insert mode (no terminal has a half block)
@@ -43,6 +44,7 @@ inline constexpr char kShowCursor[] = "\x1b[?25h";
 inline constexpr char kDefaultColours[] = "\x1b[0m";
 inline constexpr char kEraseRight[] = "\x1b[K";
 inline constexpr char kEraseBelow[] = "\x1b[J";
+inline constexpr char kIndex[] = "\x1b" "D";  // (a hex escape would take the D)
 inline constexpr char kWholeScreenScrolls[] = "\x1b[r";
 inline constexpr char kUnderlineCursor[] = "\x1b[4 q";
 inline constexpr char kBlockCursor[] = "\x1b[2 q";

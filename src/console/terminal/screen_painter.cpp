@@ -127,11 +127,11 @@ void ScreenPainter::Start(std::string& out, TerminalSize size) {
 // The rows that left the view, then those of the model's view, follow one
 // another as on a tape; the terminal's rows 1 to ViewScrollRows() show a
 // stretch of it. Those rows are painted as that stretch first, then each
-// line feed carries one off the top, the row coming in painted before it
+// scroll carries one off the top, the row coming in painted before it
 // scrolls into place (on row 25, below the view's rows) or right after (on
 // a terminal whose last row is the view's). So every row that goes off is
 // painted once, in its final content, and a listing streams out as lines,
-// one line feed each.
+// a row and a scroll each.
 void ScreenPainter::ScrollOff(std::string& out, const Screen& screen, std::span<const ScreenRow> leftView) {
   const int left = static_cast<int>(leftView.size());
   const int viewRows = ViewScrollRows();
@@ -145,15 +145,15 @@ void ScreenPainter::ScrollOff(std::string& out, const Screen& screen, std::span<
     const Cell* next = tape(gone + viewRows + 1);
     if (area > viewRows) {
       DrawRow(out, area, next);
-      LineFeed(out);
+      ScrollOneRow(out);
     } else {
-      LineFeed(out);
+      ScrollOneRow(out);
       DrawRow(out, area, next);
     }
   }
 }
 
-void ScreenPainter::LineFeed(std::string& out) {
+void ScreenPainter::ScrollOneRow(std::string& out) {
   const int bottom = AreaRows();
   // The row scrolled in takes the colours set, on terminals that fill it
   // so (most): beyond column 80 those must be the terminal's own. Within
@@ -170,7 +170,11 @@ void ScreenPainter::LineFeed(std::string& out) {
   } else {
     MoveCursor(out, bottom, 1);
   }
-  out += '\n';
+  // Index (IND) rather than a line feed: it scrolls the same, the row
+  // going into the scrollback, but the terminal driver passes it on as it
+  // is, where it would write out each line feed by itself with its
+  // carriage return (ONLCR), a good part of the time a long listing takes.
+  out += escape::kIndex;
   at_ = ScreenPosition{bottom, 1};
   const auto row = [&](int r) { return shown_.begin() + (r - 1) * Screen::kColumns; };
   std::copy(row(2), row(bottom + 1), row(1));

@@ -8,14 +8,13 @@
 // the print position (FirstShownRow), so that the line being typed or
 // printed is always in view.
 //
-// Rows that leave the top of the view go off the top of the terminal by
-// line feeds, each painted as it was when it left, so that the terminal's
-// scrollback keeps every one of them, in order, once. The scroll area is
-// rows 1 to 25, or the whole terminal where it has fewer: row 25 is blank
-// and never printed on, so scrolling it along shows the model's screen
-// (its blank row moves up into row 24, which the model scrolls in blank),
-// and on a terminal of 25 rows the area is the whole screen, the only area
-// whose lines some terminals (tmux) keep.
+// Rows that leave the top of the view go off the top of the terminal, each
+// painted as it was when it left, so that the terminal's scrollback keeps
+// every one of them, in order, once. The scroll area is rows 1 to 25, or
+// the whole terminal where it has fewer: row 25 is blank and never printed
+// on, so scrolling it along shows the model's screen (its blank row moves
+// up into row 24, which the model scrolls in blank), and on a terminal of
+// 25 rows the area is the whole screen, whose lines every terminal keeps.
 
 #include <array>
 #include <cstddef>
@@ -67,7 +66,7 @@ class ScreenPainter {
 
   void Start(std::string& out, TerminalSize size);
   void ScrollOff(std::string& out, const Screen& screen, std::span<const ScreenRow> leftView);
-  void LineFeed(std::string& out);
+  void ScrollOneRow(std::string& out);  // at the bottom of the scroll area
   // Terminal row `row` to show `cells` (a model row of 80).
   void DrawRow(std::string& out, int row, const Cell* cells);
   void MoveCursor(std::string& out, int row, int column);
@@ -76,8 +75,8 @@ class ScreenPainter {
   void SetCursorVisible(std::string& out, bool visible);
 
   // The terminal's rows that scroll: 1 to AreaRows(); the rows of the view
-  // that a line feed carries off, the model's rows 1 to 24 or the rows
-  // shown of them: 1 to ViewScrollRows().
+  // that a scroll carries off, the model's rows 1 to 24 or the rows shown
+  // of them: 1 to ViewScrollRows().
   int AreaRows() const;
   int ViewScrollRows() const;
   int ShownRows() const { return AreaRows(); }

@@ -100,6 +100,15 @@ void ExpectScrollback(const VtermScreen& terminal, const std::vector<ScreenRow>&
   }
 }
 
+// The rows the bytes scroll at the bottom of the scroll area: line feeds
+// and indexes (ESC D).
+long Scrolls(std::string_view bytes) {
+  long scrolls = std::count(bytes.begin(), bytes.end(), '\n');
+  for (std::size_t at = bytes.find("\x1b" "D"); at != std::string_view::npos; at = bytes.find("\x1b" "D", at + 2))
+    ++scrolls;
+  return scrolls;
+}
+
 ScreenRow RowOf(const Screen& screen, int row) {
   ScreenRow cells;
   for (int column = 1; column <= Screen::kColumns; ++column)
@@ -144,15 +153,16 @@ struct Mirror {
   }
 
   // The bytes as a terminal without background colour erase takes them (GNU
-  // screen's default): a row that a line feed scrolls in is blank in the
-  // terminal's own colours, whatever colours are set. libvterm erases in the
-  // current ones, so each line feed is wrapped in a reset and the colours
-  // last set.
+  // screen's default): a row that a line feed or an index (ESC D) scrolls
+  // in is blank in the terminal's own colours, whatever colours are set.
+  // libvterm erases in the current ones, so each is wrapped in a reset and
+  // the colours last set.
   std::string WithoutColourErase(std::string_view bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\n') {
-        out += "\x1b[0m\n" + colours;
+      if (bytes[i] == '\n' || bytes.compare(i, 2, "\x1b" "D") == 0) {
+        out += "\x1b[0m" + std::string(bytes.substr(i, bytes[i] == '\n' ? 1 : 2)) + colours;
+        if (bytes[i] != '\n') ++i;
         continue;
       }
       out += bytes[i];
@@ -330,15 +340,15 @@ TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
       ASSERT_EQ(static_cast<int>(mirror.gone.size()), scrolls);
       const std::string bytes = mirror.Bytes();
       mirror.Feed(bytes);
-      EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), scrolls);
+      EXPECT_EQ(Scrolls(bytes), scrolls);
       ExpectScrollback(mirror.terminal, mirror.gone, when);
       ExpectMirrors(mirror.terminal, mirror.model, when);
-      // Each row that left no more than once in full, with its CR LF and
+      // Each row that left no more than once in full, with its CR ESC D and
       // the colours of every seventh row (20 bytes); beyond column 80 the
       // terminal's own colours for the line feed, and the model's again.
       const std::size_t columns = static_cast<std::size_t>(std::min(size.columns, Screen::kColumns));
       const std::size_t colours = size.columns > Screen::kColumns ? 14 : 0;
-      EXPECT_LE(bytes.size(), static_cast<std::size_t>(scrolls) * (columns + 2 + colours + 6) + 24 * 20 + 200)
+      EXPECT_LE(bytes.size(), static_cast<std::size_t>(scrolls) * (columns + 3 + colours + 6) + 24 * 20 + 200)
           << when;
     }
   }
@@ -367,7 +377,7 @@ TEST(ScreenPainterTest, ALongListingIsPaintedInPiecesOfAtMost64KiB) {
   }
   mirror.Paint();
   EXPECT_LE(largest, 64u * 1024) << paints << " paints";
-  EXPECT_GE(paints, 2185 * 82 / (64 * 1024));
+  EXPECT_GE(paints, 2185 * 83 / (64 * 1024));
   ExpectScrollback(mirror.terminal, mirror.gone, "the listing");
   ExpectMirrors(mirror.terminal, mirror.model, "the listing");
 }
@@ -381,7 +391,7 @@ TEST(ScreenPainterTest, ScrollingGoesThroughRow25AndLeavesItBlank) {
   for (int line = 0; line < 40; ++line) mirror.Print("line " + std::to_string(line), true);
   const std::string bytes = mirror.Bytes();
   // 40 line ends from row 1: 23 moves and 17 scrolls, done by the terminal.
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 17);
+  EXPECT_EQ(Scrolls(bytes), 17);
   mirror.terminal.Feed(bytes);
   EXPECT_EQ(mirror.terminal.RowText(23).substr(0, 7), "line 39");
   EXPECT_EQ(mirror.terminal.RowText(1).substr(0, 7), "line 17");
