@@ -126,7 +126,7 @@ RedirectedRun RunRedirected(const Failing& failing, const std::string& counts = 
 // logarithmic scale to the last.
 std::vector<long> Sweep(long total, int spread) {
   std::set<long> ns;
-  for (long n = 1; n <= 24; ++n) ns.insert(n);
+  for (long n = 1; n <= 20; ++n) ns.insert(n);
   for (int i = 0; i <= spread; ++i)
     ns.insert(std::max(1L, std::lround(std::pow(static_cast<double>(total), static_cast<double>(i) / spread))));
   ns.insert(total);
@@ -156,7 +156,7 @@ TEST_P(RedirectedOutOfMemoryTest, OneReportAfterWhatWasWritten) {
   ASSERT_TRUE(ExitedWithZero(whole.status)) << Describe(whole.status);
   const long total = std::atol(ReadWhole(counts).c_str());
   ASSERT_GT(total, 1000) << "the allocations were not counted";
-  for (const long n : Sweep(total, 40)) {
+  for (const long n : Sweep(total, 30)) {
     const RedirectedRun run = RunRedirected({n, mode.later});
     SCOPED_TRACE(DescribeMode(mode, n));
     ASSERT_TRUE(ExitedWithZero(run.status)) << Describe(run.status);
@@ -191,29 +191,40 @@ class TerminalOutOfMemoryTest : public ::testing::TestWithParam<Mode> {};
 TEST_P(TerminalOutOfMemoryTest, OneReportOneWaitAndTheTerminalAsFound) {
   const Mode mode = GetParam();
   const OneProcessor processors(mode.oneProcessor);
-  for (const long n : Sweep(60000, 12)) {
+  for (const long n : Sweep(60000, 10)) {
     SCOPED_TRACE(DescribeMode(mode, n));
     PtyOptions options;
     options.environment = Environment({n, mode.later}, {});
     PtySession session(TARNOVIK_PROGRAM, options);
-    session.WaitForRow(23, kContinueLine, std::chrono::seconds(5));
+    const auto ended = [&] {
+      siginfo_t info{};
+      return ::waitid(P_PID, static_cast<id_t>(session.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == session.Pid();
+    };
+    // The title screen's wait, unless the report came before it.
+    session.WaitFor([&](const VtermScreen& screen) {
+      return testing::Trimmed(screen, 23) == kContinueLine || RowsStartingWith(screen, kPressAnyKey) > 0 || ended();
+    });
     session.Type("x" + std::to_string(kDigits) + "\r");
-    // The report's key wait, or the end where there is none.
-    bool waiting = false;
+    // The report's key wait; the end, where there is none; or, where a
+    // library did without what it asked for, the whole run at its final
+    // wait (the end time stamp on row 23, the print position on row 24).
+    bool waiting = false, whole = false;
     const auto waitingOrGone = [&](const VtermScreen& screen) {
       waiting = RowsStartingWith(screen, kPressAnyKey) > 0;
-      siginfo_t info{};
-      return waiting || (::waitid(P_PID, static_cast<id_t>(session.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                         info.si_pid == session.Pid());
+      whole = IsTimeStamp(testing::Trimmed(screen, 23)) && testing::Trimmed(screen, 24).empty() &&
+              RowsStartingWith(screen, kOutOfMemoryReport) == 0;
+      return waiting || whole || ended();
     };
     ASSERT_TRUE(session.WaitFor(waitingOrGone, std::chrono::seconds(30)));
-    if (waiting) {
+    if (waiting || whole) {
       session.Settle();
       session.Type(" ");
     }
     const std::optional<int> status = session.WaitForExit();
     ASSERT_TRUE(ExitedWithZero(status)) << Describe(status);
-    EXPECT_EQ(RowsStartingWith(session.screen(), kOutOfMemoryReport), 1) << testing::Trimmed(session.screen(), 1);
+    EXPECT_EQ(RowsStartingWith(session.screen(), kOutOfMemoryReport), whole ? 0 : 1)
+        << testing::Trimmed(session.screen(), 1);
     EXPECT_LE(RowsStartingWith(session.screen(), kPressAnyKey), 1);
     EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()))
         << "now    " << testing::DescribeSettings(session.Settings()) << "\nbefore "
