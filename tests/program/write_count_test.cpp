@@ -86,7 +86,7 @@ TEST_F(WriteCountTest, RedirectedTheLargestListingTakesFewWrites) {
   session.CloseInput();
   ASSERT_EQ(ExitCode(session.WaitForExit(std::chrono::seconds(60))), 0);
   const std::string& out = session.RedirectedOutput();
-  EXPECT_NE(out.find("pi=3.\r\n 1415 9265 3589"), std::string::npos);
+  EXPECT_NE(out.find(kResultHead + "\r\n 1415 9265 3589"), std::string::npos);
   const std::map<std::string, long> counts = Counts();
   ASSERT_EQ(counts.count("stdout"), 1u);
   EXPECT_GT(counts.at("stdout"), 0);

@@ -12,6 +12,8 @@
 
 #include "console/model/text/utf8.h"
 #include "support/pty/vterm_screen.h"
+#include "support/texts/cp437_texts.h"
+#include "support/texts/expected_texts.h"
 
 namespace tarnovik {
 namespace {
@@ -187,9 +189,9 @@ void PrintTitle(Screen& screen) {
   screen.SetColours(10, 4);
   screen.Clear();
   screen.MoveToRow(10);
-  screen.Print("  Pi-Berechnung nach Euler (1707 - 1783)", true);
+  screen.Print(testing::Cp437(testing::expected::title), true);
   screen.MoveToRow(24);
-  screen.Print("              ... weiter mit beliebiger Taste", true);
+  screen.Print(testing::Cp437(testing::expected::continueLine), true);
   screen.SetCursor(CursorShape::Hidden);
 }
 
