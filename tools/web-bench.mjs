@@ -71,9 +71,21 @@ const browser = await puppeteer.launch({
 
 async function browserRun(form) {
   const page = await browser.newPage();
+  // Without the page's service worker, which would make the site cross-origin
+  // isolated and so run the form with threads.
+  if (form === 'serial') {
+    await page.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.serviceWorker;
+    });
+  }
   await page.goto(servers[form].url);
-  await page.waitForFunction((f) => window.tarnovikPage?.form === f, {}, form);
-  const row = (y) => `window.tarnovikTerminal.buffer.active.getLine(${y - 1}).translateToString().trimEnd()`;
+  await page.waitForFunction(() => window.tarnovikPage?.started && window.tarnovikTerminal, { timeout: 60000 });
+  const started = await page.evaluate(() => window.tarnovikPage.form);
+  if (started !== form) throw new Error(`the page ran the form ${started}, not ${form}`);
+  // Rows of the screen, below what has scrolled into the terminal's scrollback.
+  const row = (y) =>
+    `window.tarnovikTerminal.buffer.active.getLine(window.tarnovikTerminal.buffer.active.baseY + ${y - 1})` +
+    '.translateToString().trimEnd()';
   await page.waitForFunction(`${row(23)}.includes('weiter')`, { polling: 20 });
   await page.click('#terminal');
   await page.keyboard.press('x');
@@ -83,7 +95,7 @@ async function browserRun(form) {
   // end time stamp has been written to it.
   await page.evaluate(() => {
     const term = window.tarnovikTerminal;
-    const line = (y) => term.buffer.active.getLine(y - 1).translateToString().trimEnd();
+    const line = (y) => term.buffer.active.getLine(term.buffer.active.baseY + y - 1).translateToString().trimEnd();
     window.benchEnd = new Promise((done) => {
       term.onData((data) => {
         if (data === '\r') window.benchStart = performance.now();
@@ -100,7 +112,7 @@ async function browserRun(form) {
   const ms = await page.evaluate(() => window.benchEnd);
   const rows = await page.evaluate(() => {
     const buffer = window.tarnovikTerminal.buffer.active;
-    return Array.from({ length: 21 }, (_, y) => buffer.getLine(y).translateToString().trimEnd());
+    return Array.from({ length: 21 }, (_, y) => buffer.getLine(buffer.baseY + y).translateToString().trimEnd());
   });
   await page.close();
   if (JSON.stringify(rows) !== JSON.stringify(expected)) throw new Error(`${form}: the last screen's groups differ from the native listing`);
