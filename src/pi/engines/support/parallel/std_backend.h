@@ -9,6 +9,7 @@
 // queued, so a half that splits again never waits for a thread that waits
 // for it. For splits into halves.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -28,11 +29,13 @@ class ParallelBackend {
  public:
   explicit ParallelBackend(int threads) : most_(threads - 1) {}
   ~ParallelBackend() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
+    for (auto& helper : helpers_) {
+      {
+        const std::lock_guard<std::mutex> lock(helper->mutex);
+        helper->stopping = true;
+      }
+      helper->wake.notify_one();
     }
-    for (auto& helper : helpers_) helper->wake.notify_one();
     for (auto& helper : helpers_) helper->thread.join();
   }
   ParallelBackend(const ParallelBackend&) = delete;
@@ -77,17 +80,27 @@ class ParallelBackend {
   }
 
  private:
+  struct Helper;
+
   // A half handed to a helper, on the frame of the split that waits for it.
   struct Half {
     std::function<void()> work;
     std::exception_ptr error;
-    bool done = false;
+    std::atomic<bool> done{false};
+    Helper* by = nullptr;
   };
 
+  // Each helper waits for its work under a lock of its own, and counts the
+  // halves it has finished: a split waits on that count, which outlives the
+  // half (once done is set, the split may return and the half be gone), and
+  // a half's end wakes only the splits that wait for that helper.
   struct Helper {
     std::thread thread;
+    std::mutex mutex;
     std::condition_variable wake;
     Half* half = nullptr;  // the work it has, while it has some
+    bool stopping = false;
+    std::atomic<unsigned> finished{0};
   };
 
   template <typename Body>
@@ -123,44 +136,53 @@ class ParallelBackend {
   }
 
   void Hand(Helper& helper, Half& half) {
+    half.by = &helper;
     {
-      const std::lock_guard<std::mutex> lock(mutex_);
+      const std::lock_guard<std::mutex> lock(helper.mutex);
       helper.half = &half;
     }
     helper.wake.notify_one();
   }
 
-  void Wait(Half& half) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [&] { return half.done; });
-  }
-
-  void Serve(Helper& helper) {
-    std::unique_lock<std::mutex> lock(mutex_);
+  static void Wait(Half& half) {
+    Helper& helper = *half.by;
     for (;;) {
-      helper.wake.wait(lock, [&] { return helper.half != nullptr || stopping_; });
-      if (!helper.half) return;
-      Half& half = *helper.half;
-      lock.unlock();
-      try {
-        half.work();
-      } catch (...) {
-        half.error = std::current_exception();
-      }
-      lock.lock();
-      helper.half = nullptr;
-      half.done = true;
-      idle_.push_back(&helper);
-      finished_.notify_all();
+      const unsigned seen = helper.finished.load();
+      if (half.done.load()) return;
+      helper.finished.wait(seen);
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable finished_;
+  void Serve(Helper& helper) {
+    for (;;) {
+      Half* half;
+      {
+        std::unique_lock<std::mutex> lock(helper.mutex);
+        helper.wake.wait(lock, [&] { return helper.half != nullptr || helper.stopping; });
+        if (!helper.half) return;
+        half = helper.half;
+        helper.half = nullptr;
+      }
+      try {
+        half->work();
+      } catch (...) {
+        half->error = std::current_exception();
+      }
+      {
+        // Idle again before the split may return and hand out its next half.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        idle_.push_back(&helper);
+      }
+      half->done.store(true);  // the last touch of the half
+      helper.finished.fetch_add(1);
+      helper.finished.notify_all();
+    }
+  }
+
+  std::mutex mutex_;  // the pool's: its helpers and which of them are idle
   std::vector<std::unique_ptr<Helper>> helpers_;
   std::vector<Helper*> idle_;
   int most_;  // helpers the pool may have: the evaluation's threads but the caller's own
-  bool stopping_ = false;
 };
 
 }  // namespace tarnovik::engine
