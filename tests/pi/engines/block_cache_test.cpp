@@ -67,17 +67,19 @@ TEST(BlockCacheTest, AGivenBackBlockIsItsClassesNextOnTheSameThread) {
 }
 
 TEST(BlockCacheTest, KeepsNoMoreThanItsBound) {
-  // Blocks of 1 MiB given back in order: the cache takes them up to its
-  // bound and gives the others to the allocator, so the next ones taken are
-  // those it kept, the last kept first.
-  const std::size_t kept = kCachedBytes / (1 << 20);
-  std::vector<void*> blocks;
-  for (std::size_t i = 0; i < kept + 4; ++i) blocks.push_back(CachedAllocate(1 << 20));
-  for (void* p : blocks) CachedRelease(p, 1 << 20);
-  std::vector<void*> taken;
-  for (std::size_t i = 0; i < kept; ++i) taken.push_back(CachedAllocate(1 << 20));
-  for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(taken[i], blocks[kept - 1 - i]) << i;
-  for (void* p : taken) CachedRelease(p, 1 << 20);
+  // Blocks of 1 MiB given back in order, on a thread whose cache starts
+  // empty: the cache takes them up to its bound and gives the others to the
+  // allocator, so the next ones taken are those it kept, the last kept first.
+  std::thread([] {
+    const std::size_t kept = kCachedBytes / (1 << 20);
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < kept + 4; ++i) blocks.push_back(CachedAllocate(1 << 20));
+    for (void* p : blocks) CachedRelease(p, 1 << 20);
+    std::vector<void*> taken;
+    for (std::size_t i = 0; i < kept; ++i) taken.push_back(CachedAllocate(1 << 20));
+    for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(taken[i], blocks[kept - 1 - i]) << i;
+    for (void* p : taken) CachedRelease(p, 1 << 20);
+  }).join();
 }
 
 }  // namespace
