@@ -14,17 +14,15 @@
 //  3. The peak memory of a whole evaluation of 131055 digits.
 //
 //   tarnovik_benchmark [--runs N] [--no-step-by-step] [--program PATH]
-//   tarnovik_benchmark --once engines|checked|exact|step DIGITS THREADS
+//   tarnovik_benchmark --once engines|checked|threaded|exact|step DIGITS THREADS
+//   tarnovik_benchmark --threads-sweep [--runs N]
 //   tarnovik_benchmark --stages DIGITS [ROUNDS]   (see stages.h)
+//   tarnovik_benchmark --schedule DIGITS THREADS [ROUNDS]   (see schedule.h)
+//   tarnovik_benchmark --sweep [--runs N] [--svg FILE] [--program PATH]   (see sweep.h)
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,120 +30,39 @@
 #include <thread>
 #include <vector>
 
+#include "bench/processes.h"
+#include "bench/schedule.h"
 #include "bench/stages.h"
+#include "bench/sweep.h"
 #include "pi/engines/checked/engine.h"
 #include "pi/engines/front/evaluate.h"
 #include "pi/engines/exact/engine.h"
 #include "pi/engines/support/parallel/workers.h"
+#include "pi/engines/support/probe.h"
 #include "pi/definition/series.h"
 #include "pi/definition/sizing.h"
 
-extern char** environ;
-
 namespace tarnovik {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Process {
-  std::vector<std::string> argv;
-  std::string input;   // file for standard input; empty: /dev/null
-  std::string output;  // file for standard output; empty: /dev/null
-};
-
-struct Timing {
-  double wallMs = -1, cpuMs = -1;
-  long peakKiB = 0;
-};
-
-double Milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
-
-// One run of a process; wallMs stays negative when it cannot be run or fails.
-Timing RunOnce(const Process& process) {
-  std::vector<char*> args;
-  for (const std::string& a : process.argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, process.input.empty() ? "/dev/null" : process.input.c_str(),
-                                   O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                   process.output.empty() ? "/dev/null" : process.output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  Timing timing;
-  const Clock::time_point start = Clock::now();
-  pid_t pid;
-  const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return timing;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return timing;
-  timing.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  timing.cpuMs = Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
-  timing.peakKiB = usage.ru_maxrss;
-  return timing;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Medians of runs rounds, each round running every process once, in order,
-// after one round that is not counted. A process that fails once has no
-// figures.
-std::vector<Timing> Interleaved(const std::vector<Process>& processes, int runs) {
-  std::vector<std::vector<double>> wall(processes.size()), cpu(processes.size());
-  std::vector<bool> failed(processes.size(), false);
-  for (int round = -1; round < runs; ++round) {
-    for (std::size_t p = 0; p < processes.size(); ++p) {
-      if (failed[p]) continue;
-      const Timing t = RunOnce(processes[p]);
-      if (t.wallMs < 0) failed[p] = true;
-      if (round < 0 || failed[p]) continue;
-      wall[p].push_back(t.wallMs);
-      cpu[p].push_back(t.cpuMs);
-    }
-  }
-  std::vector<Timing> medians(processes.size());
-  for (std::size_t p = 0; p < processes.size(); ++p) {
-    if (failed[p]) continue;
-    medians[p].wallMs = Median(wall[p]);
-    medians[p].cpuMs = Median(cpu[p]);
-  }
-  return medians;
-}
-
-std::string Cell(double ms) {
-  if (ms < 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, ms < 10 ? "%.2f" : ms < 100 ? "%.1f" : "%.0f", ms);
-  return text;
-}
-
-std::string Ratio(double a, double b) {
-  if (a < 0 || b <= 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, a / b < 10 ? "%.2f" : "%.0f", a / b);
-  return text;
-}
 
 std::string Pair(const Timing& t) { return Cell(t.wallMs) + " | " + Cell(t.cpuMs); }
 
 // One evaluation by one engine, for timing or profiling the process from
 // outside: "engines" (the checked engine, the exact one if it gives up),
-// "checked", "exact" or "step" (the step-by-step evaluation).
+// "checked", "threaded" (the checked engine with threads at any size),
+// "exact" or "step" (the step-by-step evaluation).
 int EvaluateOnce(const char* which, std::int32_t digits, int threads) {
   PiState state = SizeAndAllocate(digits);
   if (std::strcmp(which, "step") == 0) {
     EvaluateSeriesStepByStep(state);
   } else if (std::strcmp(which, "exact") == 0) {
     engine::exact::EvaluateExact(state.Terms, state.Sum, threads);
-  } else if (std::strcmp(which, "checked") == 0) {
+  } else if (std::strcmp(which, "checked") == 0 || std::strcmp(which, "threaded") == 0) {
+    engine::Probe probe;
+    probe.threadsAtAnySize = std::strcmp(which, "threaded") == 0;
+    engine::InstallProbe(&probe);
     engine::checked::EvaluateChecked(state.Terms, state.Sum, threads);
+    engine::InstallProbe(nullptr);
   } else if (engine::Evaluate(state.Terms, state.Sum, threads).exactFallback) {
     return 2;
   }
@@ -185,19 +102,6 @@ void EngineTable(int runs, bool stepByStep, bool havePi, unsigned threads) {
   if (!havePi) std::printf("\n`pi` is not installed (Debian package `pi`): its columns are empty.\n");
 }
 
-// A file that holds text, in the temporary directory ($TMPDIR, else /tmp);
-// removed by the caller.
-std::string TemporaryFile(const std::string& text) {
-  const char* directory = std::getenv("TMPDIR");
-  std::string path = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
-                     "/tarnovik_benchmark_XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) return "";
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return written ? path : "";
-}
-
 void ProgramTable(int runs, bool havePi, const std::string& program) {
   std::printf("\nThe whole program against `pi`, standard output to a file: wall and cpu in ms, "
               "medians of %d interleaved runs.\n\n",
@@ -219,19 +123,61 @@ void ProgramTable(int runs, bool havePi, const std::string& program) {
   }
 }
 
+// Where threads win: the checked engine with threads from any size against
+// it on one thread, on 2, 4 and all the processors of this process's mask
+// (its first ones, which the children inherit).
+void ThreadsSweep(int runs) {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return;
+  const int all = CPU_COUNT(&mask);
+  std::printf("The checked engine with threads from any size against it on one thread: wall time ratio, "
+              "medians of %d interleaved runs.\n\n| digits |", runs);
+  std::vector<int> cores;
+  for (int c : {2, 4, all})
+    if (c <= all && (cores.empty() || cores.back() != c)) cores.push_back(c);
+  for (int c : cores) std::printf(" %d processors |", c);
+  std::printf("\n|---:|");
+  for (std::size_t c = 0; c < cores.size(); ++c) std::printf("---:|");
+  std::printf("\n");
+  for (std::int32_t digits : {3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000, 14000, 16000, 20000, 26000}) {
+    std::printf("| %d |", digits);
+    for (int c : cores) {
+      cpu_set_t narrow;
+      CPU_ZERO(&narrow);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < c; ++cpu)
+        if (CPU_ISSET(cpu, &mask)) {
+          CPU_SET(cpu, &narrow);
+          ++taken;
+        }
+      sched_setaffinity(0, sizeof narrow, &narrow);
+      const std::vector<Timing> t =
+          Interleaved({Self("threaded", digits, static_cast<unsigned>(c)), Self("checked", digits, 1)}, runs);
+      std::printf(" %s |", Ratio(t[0].wallMs, t[1].wallMs).c_str());
+      std::fflush(stdout);
+    }
+    std::printf("\n");
+  }
+  sched_setaffinity(0, sizeof mask, &mask);
+}
+
 }  // namespace
 }  // namespace tarnovik
 
 int main(int argc, char** argv) {
   using namespace tarnovik;
   int runs = 5;
-  bool stepByStep = true;
-  std::string program = TARNOVIK_PROGRAM;
+  bool stepByStep = true, sweep = false, threadsSweep = false;
+  std::string program = TARNOVIK_PROGRAM, svg;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--once") == 0 && i + 3 < argc)
       return EvaluateOnce(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
     if (std::strcmp(argv[i], "--stages") == 0 && i + 1 < argc) {
       PrintStages(std::atoi(argv[i + 1]), i + 2 < argc ? std::max(1, std::atoi(argv[i + 2])) : 15);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--schedule") == 0 && i + 2 < argc) {
+      PrintSchedule(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), i + 3 < argc ? std::max(1, std::atoi(argv[i + 3])) : 1);
       return 0;
     }
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
@@ -240,6 +186,24 @@ int main(int argc, char** argv) {
       program = argv[++i];
     else if (std::strcmp(argv[i], "--no-step-by-step") == 0)
       stepByStep = false;
+    else if (std::strcmp(argv[i], "--sweep") == 0)
+      sweep = true;
+    else if (std::strcmp(argv[i], "--threads-sweep") == 0)
+      threadsSweep = true;
+    else if (std::strcmp(argv[i], "--svg") == 0 && i + 1 < argc)
+      svg = argv[++i];
+  }
+  if (threadsSweep) {
+    ThreadsSweep(runs);
+    return 0;
+  }
+  if (sweep) {
+    if (!PiProgramInstalled()) {
+      std::printf("`pi` is not installed (Debian package `pi`): nothing to sweep against.\n");
+      return 1;
+    }
+    PrintSweep(program, runs, svg);
+    return 0;
   }
 
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());

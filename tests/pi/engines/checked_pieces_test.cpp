@@ -127,6 +127,40 @@ TEST(LossesTest, BlocksGiveTheOneRunsLosses) {
   }
 }
 
+// The losses the tree keeps part by part, on any number of threads, are
+// those of one run through every fraction, and a failing check among them
+// is not lost.
+TEST(LossesTest, PartsOfTheTreeGiveTheOneRunsLosses) {
+  for (const auto& [top, terms] : std::vector<std::pair<std::int32_t, std::int32_t>>{{300, 800}, {5000, 13978}}) {
+    const SeriesShape shape = SeriesShape::Of(top, terms);
+    const mpz_class t0 = FirstTerm(shape);
+    const PassScan scan = PassScanner(shape).Scan(0, t0, 2);
+    ASSERT_EQ(scan.stop, PassScan::Stop::Tail);
+    Workers one(1);
+    const ResidueFractions fractions = ComputeResidueFractions(shape, t0, scan.index, one);
+    const EulerLosses whole = RecoverLosses(shape, fractions, scan, one, scan.index);
+    for (int threads : {1, 4}) {
+      Workers workers(threads);
+      ResidueTreeWork tree(shape, t0, scan.index, workers);
+      tree.KeepLossesOnly();
+      workers.Run([&] { tree.Start([] {}); });
+      EXPECT_GT(tree.Result().units.size(), top > 1000 ? 1u : 0u) << "top " << top;
+      const EulerLosses got = JoinUnitLosses(shape, tree.Result(), scan);
+      EXPECT_TRUE(got.lossSum == whole.lossSum && got.lastLoss == whole.lastLoss) << "top " << top << ", " << threads;
+      EXPECT_EQ(got.tail.passes, whole.tail.passes);
+      EXPECT_EQ(got.tail.lastTerm, whole.tail.lastTerm);
+    }
+    Probe failingChecks;
+    failingChecks.failRoundingChecks = true;
+    const testing::ScopedProbe probe(failingChecks);
+    Workers workers(4);
+    ResidueTreeWork failing(shape, t0, scan.index, workers);
+    failing.KeepLossesOnly();
+    workers.Run([&] { failing.Start([] {}); });
+    EXPECT_THROW(JoinUnitLosses(shape, failing.Result(), scan), CheckFailure);
+  }
+}
+
 // pi from Machin's formula, 16 atan(1/5) - 4 atan(1/239), in fixed point with
 // guard bits: an independent check of the Chudnovsky value.
 mpz_class MachinPiScaled(std::size_t bits) {

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "pi/engines/support/tuning.h"
@@ -125,6 +127,135 @@ TEST(WorkersTest, ASplitCancelledBesideAThrowDoesNotReturnAsDone) {
     }
   }
 #endif
+}
+
+// A tree of tasks: each node spawns its halves and a Join runs the node's
+// own step once both are done, on whichever thread finished last, after
+// what both halves wrote. Every leaf and every step runs exactly once, and
+// Run returns only once the root's step is done.
+struct TaskTreeNode {
+  int lo = 0, hi = 0;
+  long sum = 0;
+  Join join;
+  TaskTreeNode* parent = nullptr;
+  std::unique_ptr<TaskTreeNode> left, right;
+};
+
+void SpawnTaskTree(Workers& workers, TaskTreeNode& node, std::vector<int>& leafHits, std::atomic<int>& steps) {
+  auto finish = [&workers, &leafHits, &steps](TaskTreeNode* done) {
+    for (TaskTreeNode* n = done->parent; n != nullptr && n->join.Arrive(); n = n->parent) {
+      n->sum = n->left->sum + n->right->sum;
+      ++steps;
+    }
+  };
+  if (node.hi - node.lo == 1) {
+    ++leafHits[static_cast<std::size_t>(node.lo)];
+    node.sum = node.lo;
+    finish(&node);
+    return;
+  }
+  const int mid = node.lo + (node.hi - node.lo) / 2;
+  node.join.Expect(2);
+  for (auto [child, lo, hi] : {std::tuple{&node.left, node.lo, mid}, std::tuple{&node.right, mid, node.hi}}) {
+    *child = std::make_unique<TaskTreeNode>();
+    (*child)->lo = lo;
+    (*child)->hi = hi;
+    (*child)->parent = &node;
+  }
+  TaskTreeNode* left = node.left.get();
+  workers.Spawn(node.hi - node.lo >= 4, [&workers, left, &leafHits, &steps] {
+    SpawnTaskTree(workers, *left, leafHits, steps);
+  });
+  SpawnTaskTree(workers, *node.right, leafHits, steps);
+}
+
+TEST(WorkersTest, SpawnedTasksAndTheirJoinsRunExactlyOnce) {
+  for (int threads : kThreadCounts) {
+    Workers workers(threads);
+    constexpr int kLeaves = 1 << 11;
+    std::vector<int> leafHits(kLeaves, 0);
+    std::atomic<int> steps{0};
+    TaskTreeNode root;
+    root.hi = kLeaves;
+    workers.Run([&] { SpawnTaskTree(workers, root, leafHits, steps); });
+    EXPECT_EQ(std::count(leafHits.begin(), leafHits.end(), 1), kLeaves) << threads;
+    EXPECT_EQ(steps.load(), kLeaves - 1) << threads;
+    EXPECT_EQ(root.sum, static_cast<long>(kLeaves) * (kLeaves - 1) / 2) << threads;
+  }
+}
+
+// A task that throws, on any thread: Run rethrows once no task that refers
+// to its objects still runs, those spawned by the failing task included;
+// a later Run with the same workers starts afresh.
+TEST(WorkersTest, ASpawnedTaskThatThrowsReachesRunOnceNoTaskRuns) {
+  for (int threads : kThreadCounts) {
+    Workers workers(threads);
+    std::atomic<int> running{0};
+    auto slow = [&] {
+      ++running;
+      std::vector<int> local(1000, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_EQ(std::count(local.begin(), local.end(), 1), 1000);
+      --running;
+    };
+    EXPECT_THROW(workers.Run([&] {
+      workers.Spawn(true, slow);
+      workers.Spawn(true, [&] {
+        workers.Spawn(true, slow);
+        throw std::runtime_error("task");
+      });
+    }),
+                 std::runtime_error)
+        << threads;
+    EXPECT_EQ(running.load(), 0) << threads;
+    std::atomic<int> ran{0};
+    workers.Run([&] {
+      for (int i = 0; i < 8; ++i) workers.Spawn(true, [&] { ++ran; });
+    });
+    EXPECT_EQ(ran.load(), 8) << threads;
+  }
+}
+
+// Background tasks, and the tasks they spawn, run exactly once before Run
+// returns; one that throws reaches Run's caller once no task runs, and a
+// throw beside them does too.
+TEST(WorkersTest, BackgroundTasksRunOnceAndRunWaitsForThem) {
+  for (int threads : kThreadCounts) {
+    Workers workers(threads);
+    std::atomic<int> ran{0}, nested{0};
+    workers.Run([&] {
+      for (int i = 0; i < 16; ++i)
+        workers.SpawnBackground(true, [&] {
+          ++ran;
+          workers.Spawn(true, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++nested;
+          });
+        });
+    });
+    EXPECT_EQ(ran.load(), 16) << threads;
+    EXPECT_EQ(nested.load(), 16) << threads;
+    std::atomic<int> running{0};
+    auto slow = [&] {
+      ++running;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      --running;
+    };
+    for (bool inBackground : {true, false}) {
+      EXPECT_THROW(workers.Run([&] {
+        workers.SpawnBackground(true, slow);
+        workers.Spawn(true, slow);
+        auto failing = [] { throw std::runtime_error("task"); };
+        if (inBackground)
+          workers.SpawnBackground(true, failing);
+        else
+          workers.Spawn(true, failing);
+      }),
+                   std::runtime_error)
+          << threads << (inBackground ? ", in the background" : "");
+      EXPECT_EQ(running.load(), 0) << threads;
+    }
+  }
 }
 
 TEST(WorkersTest, ExceptionsFromForReachTheCaller) {

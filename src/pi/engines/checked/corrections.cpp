@@ -41,17 +41,33 @@ SignedWord128 RhoOfRange(std::int64_t first, std::int64_t last, std::uint64_t ex
 
 }  // namespace
 
-SignedWord128 FixedRho(const SeriesShape& shape, Workers& workers) {
-  const auto exponent = static_cast<std::uint64_t>(shape.top - 1);
-  const std::int64_t n = shape.directPasses;
-  std::vector<SignedWord128> parts(static_cast<std::size_t>((n + kRhoChunkTerms - 1) / kRhoChunkTerms));
-  workers.For(static_cast<std::int64_t>(parts.size()), [&](std::int64_t chunk) {
-    const std::int64_t first = 1 + chunk * kRhoChunkTerms;
-    parts[static_cast<std::size_t>(chunk)] = RhoOfRange(first, std::min(n + 1, first + kRhoChunkTerms), exponent);
-  });
+RhoWork::RhoWork(const SeriesShape& shape)
+    : shape_(shape), parts_(static_cast<std::size_t>((shape.directPasses + kRhoChunkTerms - 1) / kRhoChunkTerms)) {}
+
+void RhoWork::Start(Workers& workers) {
+  for (std::size_t chunk = 0; chunk < parts_.size(); ++chunk)
+    workers.SpawnBackground(true, [this, chunk, &workers] {
+      const auto span = workers.Traced("rho, a part of its terms");
+      parts_[chunk] = Part(chunk);
+    });
+}
+
+SignedWord128 RhoWork::Part(std::size_t chunk) const {
+  const auto exponent = static_cast<std::uint64_t>(shape_.top - 1);
+  const std::int64_t first = 1 + static_cast<std::int64_t>(chunk) * kRhoChunkTerms;
+  return RhoOfRange(first, std::min(shape_.directPasses + 1, first + kRhoChunkTerms), exponent);
+}
+
+SignedWord128 RhoWork::Sum() const {
   SignedWord128 sum = 0;
-  for (SignedWord128 p : parts) sum += p;
+  for (SignedWord128 p : parts_) sum += p;
   return sum;
+}
+
+SignedWord128 FixedRho(const SeriesShape& shape, Workers& workers) {
+  RhoWork work(shape);
+  workers.Run([&] { work.Start(workers); });
+  return work.Sum();
 }
 
 Word128 FixedRemainderShare(const SeriesShape& shape, std::uint64_t rx) {

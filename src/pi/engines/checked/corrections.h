@@ -20,7 +20,9 @@
 // 128-bit word, each step cut downwards by less than one unit, so the errors
 // are counted in units of 2^-64 and stay far below one.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pi/engines/checked/residue_tree.h"
 #include "pi/engines/support/checks.h"
@@ -33,6 +35,20 @@ namespace tarnovik::engine::checked {
 
 // rho * 2^64, within directPasses units.
 SignedWord128 FixedRho(const SeriesShape& shape, Workers& workers);
+
+// The same as background tasks of a workers.Run, in parts of its terms:
+// Sum once they are done. shape must outlive the work.
+class RhoWork {
+ public:
+  explicit RhoWork(const SeriesShape& shape);
+  void Start(Workers& workers);
+  SignedWord128 Sum() const;
+
+ private:
+  SignedWord128 Part(std::size_t chunk) const;
+  const SeriesShape& shape_;
+  std::vector<SignedWord128> parts_;
+};
 
 // (rx / 2D) * sum_{i>=0} pi_i * 2^64, within 200 units.
 Word128 FixedRemainderShare(const SeriesShape& shape, std::uint64_t rx);

@@ -7,23 +7,13 @@
 #include "pi/engines/support/checks.h"
 
 namespace tarnovik::engine::checked {
-namespace {
 
-// Passes [first, last) from each of their three possible starts: start s
-// is the loss that carry s - 1 of pass first - 1 leaves (the first block
-// has the one start e_0 = 0, as s = 1). Since a loss depends only on the
-// carry before it, the starts' runs are the same from the first pass at
-// which their carries agree, mostly within a few passes.
-struct BlockRun {
-  bool possible[3] = {false, false, false};  // false once a check rules the start out
-  Word128 sum[3] = {0, 0, 0};  // the losses e_first .. e_{last-1}
-  int lastCarry[3] = {0, 0, 0};
-};
+namespace {
 
 // One pass of one start: adds its loss to sum and moves it on; false when
 // a check rules the start out.
-inline bool Pass(const SeriesShape& shape, std::int64_t i, std::uint64_t fraction, Word128& loss, Word128& sum,
-                 int& carry) {
+inline bool Pass(const SeriesShape& shape, std::int64_t i, std::uint64_t fraction, Word128& loss,
+                 Word128& sum, int& carry) {
   sum += loss;
   carry = PassCarry(shape, i, loss, fraction);
   if (carry == kNoCarry) return false;
@@ -31,12 +21,17 @@ inline bool Pass(const SeriesShape& shape, std::int64_t i, std::uint64_t fractio
   return true;
 }
 
-BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std::int64_t first, std::int64_t last) {
+}  // namespace
+
+BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std::int64_t offset, std::int64_t first,
+                  std::int64_t last) {
+  auto f = [&](std::int64_t i) { return fractions[i - offset]; };
   BlockRun run;
   Word128 loss[3] = {0, 0, 0};
   for (int s = 0; s < 3; ++s) {
     run.possible[s] = first > 0 || s == 1;
-    if (first > 0) loss[s] = LossAfterPass(first - 1, fractions[first - 1], s - 1);
+    run.lastCarry[s] = s - 1;
+    if (first > 0) loss[s] = LossAfterPass(first - 1, f(first - 1), s - 1);
   }
   // The possible starts side by side until they agree on a carry.
   std::int64_t i = first;
@@ -46,7 +41,7 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
     bool agree = true;
     for (int s = 0; s < 3; ++s) {
       if (!run.possible[s]) continue;
-      run.possible[s] = Pass(shape, i, fractions[i], loss[s], run.sum[s], run.lastCarry[s]);
+      run.possible[s] = Pass(shape, i, f(i), loss[s], run.sum[s], run.lastCarry[s]);
       if (!run.possible[s]) continue;
       if (carry != kNoCarry && run.lastCarry[s] != carry) agree = false;
       carry = run.lastCarry[s];
@@ -62,7 +57,7 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
   // Then the first of them, the leader, alone; the others take what it adds.
   const Word128 sumAtJoin = run.sum[leader];
   for (; i < last; ++i) {
-    if (Pass(shape, i, fractions[i], loss[leader], run.sum[leader], run.lastCarry[leader])) continue;
+    if (Pass(shape, i, f(i), loss[leader], run.sum[leader], run.lastCarry[leader])) continue;
     for (bool& p : run.possible) p = false;
     return run;
   }
@@ -74,33 +69,28 @@ BlockRun RunBlock(const SeriesShape& shape, const std::uint64_t* fractions, std:
   return run;
 }
 
-}  // namespace
+UnitLosses RunUnit(const SeriesShape& shape, const std::uint64_t* fractions, std::int64_t lo, std::int64_t hi) {
+  UnitLosses unit;
+  unit.lo = lo;
+  unit.hi = hi;
+  unit.firstFraction = fractions[0];
+  unit.lastFraction = fractions[hi - 1 - lo];
+  unit.run = RunBlock(shape, fractions, lo, lo + 1, hi);
+  return unit;
+}
 
-EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, std::int64_t blockPasses) {
-  EulerLosses out;
+namespace {
+
+// Adds e_J and the last passes, run exactly from T_J, to what the losses
+// up to J have left in out.
+void FinishLosses(const SeriesShape& shape, Word128 loss, Word128 lastTermTimes2To34, const PassScan& scan,
+                  EulerLosses& out) {
   const std::int64_t j = scan.index;
-  const std::uint64_t* f = fractions.fractions.get();
-  const std::int64_t blocks = (j + blockPasses - 1) / blockPasses;
-  std::vector<BlockRun> runs(static_cast<std::size_t>(blocks));
-  workers.For(blocks, [&](std::int64_t b) {
-    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, b * blockPasses, std::min(j, (b + 1) * blockPasses));
-  });
-  // Each block from the start the block before it ends with.
-  int start = 1, carry = 0;
-  for (const BlockRun& run : runs) {
-    Check(run.possible[start], "residue beyond its bound");
-    out.lossSum += run.sum[start];
-    carry = run.lastCarry[start];
-    start = carry + 1;
-  }
-  Word128 loss = j > 0 ? LossAfterPass(j - 1, f[j - 1], carry) : 0;  // e_J * 2^64, within 16 J units
-
   // T_J = y_J - e_J exactly: y_J * 2^34 is within 4 units, e_J within 2^-42,
   // so v lies within 5 units of an integer: far inside the tolerance of
   // 2^kLastTermToleranceBits units, half an integer away.
   constexpr int kLastTermToleranceBits = 12;
-  const auto yJ = static_cast<SignedWord128>(fractions.lastTermTimes2To34);
+  const auto yJ = static_cast<SignedWord128>(lastTermTimes2To34);
   const auto v = yJ - static_cast<SignedWord128>(loss >> (64 - kLastTermBits));
   const SignedWord128 tJ = RoundChecked(v, kLastTermBits, static_cast<SignedWord128>(1) << kLastTermToleranceBits);
   Check(tJ >= 0 && (static_cast<Word128>(tJ) >> kTailBits) == 0, "last term outside its range");
@@ -115,7 +105,68 @@ EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& frac
   }
   out.lossSum += loss;
   out.lastLoss = loss;
+}
+
+}  // namespace
+
+EulerLosses JoinUnitLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan) {
+  EulerLosses out;
+  Word128 loss = 0;  // e_lo of the next unit: e_0 = 0
+  std::int64_t next = 0;
+  for (const UnitLosses& unit : fractions.units) {
+    if (unit.hi <= unit.lo) continue;  // a part of the fake pass J alone
+    Check(unit.lo == next, "residue tree parts out of order");
+    next = unit.hi;
+    out.lossSum += loss;
+    const int carry = PassCarry(shape, unit.lo, loss, unit.firstFraction);
+    Check(carry != kNoCarry, "residue beyond its bound");
+    const BlockRun& run = unit.run;
+    Check(run.possible[carry + 1], "residue beyond its bound");
+    out.lossSum += run.sum[carry + 1];
+    loss = LossAfterPass(unit.hi - 1, unit.lastFraction, run.lastCarry[carry + 1]);
+  }
+  Check(next == scan.index, "residue tree parts short of the tail");
+  FinishLosses(shape, loss, fractions.lastTermTimes2To34, scan, out);
   return out;
+}
+
+LossBlocks::LossBlocks(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
+                       std::int64_t blockPasses)
+    : shape_(shape), fractions_(fractions), scan_(scan), blockPasses_(blockPasses),
+      runs_(std::make_unique<BlockRun[]>(static_cast<std::size_t>(Count()))) {}
+
+LossBlocks::~LossBlocks() = default;
+
+std::int64_t LossBlocks::Count() const { return (scan_.index + blockPasses_ - 1) / blockPasses_; }
+
+void LossBlocks::RunBlock(std::int64_t b) {
+  runs_[static_cast<std::size_t>(b)] = checked::RunBlock(shape_, fractions_.fractions.get(), 0, b * blockPasses_,
+                                                        std::min(scan_.index, (b + 1) * blockPasses_));
+}
+
+EulerLosses LossBlocks::Join() const {
+  EulerLosses out;
+  const std::int64_t j = scan_.index;
+  const std::uint64_t* f = fractions_.fractions.get();
+  // Each block from the start the block before it ends with.
+  int start = 1, carry = 0;
+  for (std::int64_t b = 0; b < Count(); ++b) {
+    const BlockRun& run = runs_[static_cast<std::size_t>(b)];
+    Check(run.possible[start], "residue beyond its bound");
+    out.lossSum += run.sum[start];
+    carry = run.lastCarry[start];
+    start = carry + 1;
+  }
+  const Word128 loss = j > 0 ? LossAfterPass(j - 1, f[j - 1], carry) : 0;  // e_J * 2^64, within 16 J units
+  FinishLosses(shape_, loss, fractions_.lastTermTimes2To34, scan_, out);
+  return out;
+}
+
+EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
+                          Workers& workers, std::int64_t blockPasses) {
+  LossBlocks blocks(shape, fractions, scan, blockPasses);
+  workers.For(blocks.Count(), [&](std::int64_t b) { blocks.RunBlock(b); });
+  return blocks.Join();
 }
 
 }  // namespace tarnovik::engine::checked

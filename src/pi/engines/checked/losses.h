@@ -4,8 +4,10 @@
 // which run exactly from T_J.
 
 #include <cstdint>
+#include <memory>
 
 #include "pi/engines/checked/residue_tree.h"
+#include "pi/engines/checked/unit_losses.h"
 #include "pi/engines/support/series/series_shape.h"
 #include "pi/engines/support/integers/word128.h"
 #include "pi/engines/support/parallel/workers.h"
@@ -26,5 +28,31 @@ struct EulerLosses {
 // blocks.
 EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
                           Workers& workers, std::int64_t blockPasses);
+
+// The same from the losses the residue tree kept for each of its parts
+// (ResidueTreeWork::KeepLossesOnly) instead of every fraction.
+EulerLosses JoinUnitLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan);
+
+// The same in steps: each block by RunBlock, on any thread, then Join.
+// Everything it is given must outlive it.
+class LossBlocks {
+ public:
+  LossBlocks(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
+             std::int64_t blockPasses);
+  ~LossBlocks();
+  LossBlocks(const LossBlocks&) = delete;
+  LossBlocks& operator=(const LossBlocks&) = delete;
+
+  std::int64_t Count() const;
+  void RunBlock(std::int64_t b);
+  EulerLosses Join() const;
+
+ private:
+  const SeriesShape& shape_;
+  const ResidueFractions& fractions_;
+  const PassScan& scan_;
+  std::int64_t blockPasses_;
+  std::unique_ptr<BlockRun[]> runs_;
+};
 
 }  // namespace tarnovik::engine::checked

@@ -28,6 +28,7 @@ constexpr std::size_t kRootQuotientGuardBits = 72;
 // Arrays reused from node to node by one chain of the fraction recursion:
 // they only grow, and are never cleared (every use writes what it reads).
 struct Scratch {
+  std::vector<std::uint64_t> fractions;  // a part's, where only its losses are kept
   std::vector<mp_limb_t> product;
   std::vector<mp_limb_t> suffix, fraction;  // WordLeaf's
   std::vector<std::size_t> suffixSize;
@@ -124,14 +125,31 @@ std::uint64_t FractionBitsAt(const mp_limb_t* p, std::size_t low) {
   return value & kFractionMask;
 }
 
-class Tree {
+}  // namespace
+
+namespace {
+
+// Where a part's fractions go: pass i's to data[i - first].
+struct Sink {
+  std::uint64_t* data;
+  std::int64_t first;
+  void Put(std::int64_t i, std::uint64_t fraction) const { data[static_cast<std::size_t>(i - first)] = fraction; }
+};
+
+}  // namespace
+
+class ResidueTree {
  public:
-  Tree(const SeriesShape& shape, std::int64_t j, Workers& workers) : shape_(shape), j_(j), workers_(workers) {}
+  ResidueTree(const SeriesShape& shape, std::int64_t j, Workers& workers) : shape_(shape), j_(j), workers_(workers) {}
 
   struct Node {
     std::int64_t lo, hi;
     Node* left = nullptr;  // both null in a leaf
     Node* right = nullptr;
+    Node* parent = nullptr;
+    Join join;  // the children's products, then the two fractions of the node's own
+    std::int32_t unit = -1;  // the part of the tree run on one thread that this node roots
+    mpz_class f;  // the node's fraction times 2^e, from its parent
     mpz_class p, m;                    // P and M, or their top bits: P is about p * 2^pShift
     std::size_t pShift = 0, mShift = 0;
     std::size_t pKeep = 0, mKeep = 0;  // the top bits of P and M that are needed; 0: none
@@ -162,12 +180,12 @@ class Tree {
   // The tree over passes [lo, hi), its nodes in one array in preorder: a
   // node, its left subtree, its right subtree.
   Node& BuildTree(std::int64_t lo, std::int64_t hi) {
-    nodes_ = std::vector<Node>(static_cast<std::size_t>(NodeCount(lo, hi)));
-    return *Build(lo, hi, nodes_.data());
+    nodes_ = std::make_unique<Node[]>(static_cast<std::size_t>(NodeCount(lo, hi)));
+    return *Build(lo, hi, nodes_.get());
   }
 
   static std::int64_t NodeCount(std::int64_t lo, std::int64_t hi) {
-    if (hi - lo <= kTreeLeafPasses) return 1;
+    if (hi - lo <= kResidueLeafPasses) return 1;
     const std::int64_t mid = lo + (hi - lo) / 2;
     return 1 + NodeCount(lo, mid) + NodeCount(mid, hi);
   }
@@ -176,7 +194,7 @@ class Tree {
   Node* Build(std::int64_t lo, std::int64_t hi, Node* node) {
     node->lo = lo;
     node->hi = hi;
-    if (hi - lo <= kTreeLeafPasses) {
+    if (hi - lo <= kResidueLeafPasses) {
       // Pass i's multiplier is c_i = M_{lo,i} P_{i+1,hi}.
       std::size_t mPrefix = 0, need = 0;
       for (std::int64_t i = lo; i < hi; ++i) node->pBits += DivisorBits(i);
@@ -194,8 +212,9 @@ class Tree {
     const std::int64_t mid = lo + (hi - lo) / 2;
     node->left = node + 1;
     node->right = node->left + NodeCount(lo, mid);
-    workers_.Invoke(hi - lo >= kParallelPasses, [&] { Build(lo, mid, node->left); },
-                    [&] { Build(mid, hi, node->right); });
+    node->left->parent = node->right->parent = node;
+    Build(lo, mid, node->left);
+    Build(mid, hi, node->right);
     node->pBits = node->left->pBits + node->right->pBits;
     node->mBits = node->left->mBits + node->right->mBits;
     node->e = Precision(*node, node->right->pBits, node->left->mBits);
@@ -254,37 +273,100 @@ class Tree {
   // parent's, and a tree has fewer than 2^15 nodes (under 2^18 passes in
   // leaves of at least 16), so the cuts below a node lower its product by a
   // factor of at least 1 - 2^-(keep + 1).
+  //
+  // The products of a subtree on the calling thread.
   void Products(Node& node) {
     if (!node.left) {
-      // Room for the whole product and the limb mpz_mul_ui asks for beyond
-      // it, so that the products grow without reallocating.
-      mpz_realloc2(node.p.get_mpz_t(), node.pBits + GMP_NUMB_BITS);
-      node.p = 1;
-      for (std::int64_t i = node.lo; i < node.hi; ++i) MultiplyByDivisor(node.p, i);
-      Cut(node.p, node.pShift, node.pKeep + kCutGuardBits);
-      if (node.mKeep == 0) return;
-      mpz_realloc2(node.m.get_mpz_t(), node.mBits + GMP_NUMB_BITS);
-      node.m = 1;
-      for (std::int64_t i = node.lo; i < node.hi; ++i)
-        mpz_mul_ui(node.m.get_mpz_t(), node.m.get_mpz_t(), SeriesShape::PassFactor(i));
-      Cut(node.m, node.mShift, node.mKeep + kCutGuardBits);
+      LeafProducts(node);
       return;
     }
-    const bool big = node.hi - node.lo >= kParallelPasses;
-    workers_.Invoke(big, [&] { Products(*node.left); }, [&] { Products(*node.right); });
+    Products(*node.left);
+    Products(*node.right);
     Refine(node);
-    workers_.Invoke(
-        big,
-        [&] {
-          MultiplyTops(node.p, node.pShift, *node.left, *node.right, &Node::p, &Node::pShift,
-                       node.pKeep + kCutGuardBits, IdleThreads(node));
-        },
-        [&] {
-          if (node.mKeep != 0)
-            MultiplyTops(node.m, node.mShift, *node.left, *node.right, &Node::m, &Node::mShift,
-                         node.mKeep + kCutGuardBits, IdleThreads(node));
-        });
+    MultiplyP(node);
+    MultiplyM(node);
+    FreeFactors(node);
   }
+
+  // The fractions multiply by P of right children and M of left children
+  // only: the other two served only as factors of their parent's.
+  static void FreeFactors(Node& node) {
+    node.left->p = mpz_class();
+    node.right->m = mpz_class();
+  }
+
+  // The same as tasks: the subtrees of large nodes side by side, and each
+  // node's products as soon as both its children's are formed.
+  void StartProducts(Node& node) {
+    if (!node.left || !Big(node)) {
+      {
+        const auto span = workers_.Traced("residue tree: products of a subtree");
+        Products(node);
+      }
+      ProductsDone(node);
+      return;
+    }
+    node.join.Expect(2);
+    Node* left = node.left;
+    workers_.Spawn(true, [this, left] { StartProducts(*left); });
+    StartProducts(*node.right);
+  }
+
+  // node's products are formed; its parent's follow once its other child's are.
+  void ProductsDone(Node& node) {
+    Node* parent = node.parent;
+    if (parent == nullptr) {
+      RootProductsDone(node);
+      return;
+    }
+    if (!parent->join.Arrive()) return;
+    Refine(*parent);
+    parent->join.Expect(2);
+    workers_.Spawn(parent->mKeep != 0, [this, parent] {
+      {
+        const auto span = workers_.Traced("residue tree: a node's product M");
+        MultiplyM(*parent);
+      }
+      if (parent->join.Arrive()) ParentProductsDone(*parent);
+    });
+    {
+      const auto span = workers_.Traced("residue tree: a node's product P");
+      MultiplyP(*parent);
+    }
+    if (parent->join.Arrive()) ParentProductsDone(*parent);
+  }
+
+  void ParentProductsDone(Node& node) {
+    FreeFactors(node);
+    ProductsDone(node);
+  }
+
+  void LeafProducts(Node& node) const {
+    // Room for the whole product and the limb mpz_mul_ui asks for beyond
+    // it, so that the products grow without reallocating.
+    mpz_realloc2(node.p.get_mpz_t(), node.pBits + GMP_NUMB_BITS);
+    node.p = 1;
+    for (std::int64_t i = node.lo; i < node.hi; ++i) MultiplyByDivisor(node.p, i);
+    Cut(node.p, node.pShift, node.pKeep + kCutGuardBits);
+    if (node.mKeep == 0) return;
+    mpz_realloc2(node.m.get_mpz_t(), node.mBits + GMP_NUMB_BITS);
+    node.m = 1;
+    for (std::int64_t i = node.lo; i < node.hi; ++i)
+      mpz_mul_ui(node.m.get_mpz_t(), node.m.get_mpz_t(), SeriesShape::PassFactor(i));
+    Cut(node.m, node.mShift, node.mKeep + kCutGuardBits);
+  }
+
+  void MultiplyP(Node& node) const {
+    MultiplyTops(node.p, node.pShift, *node.left, *node.right, &Node::p, &Node::pShift, node.pKeep + kCutGuardBits,
+                 IdleThreads(node));
+  }
+  void MultiplyM(Node& node) const {
+    if (node.mKeep != 0)
+      MultiplyTops(node.m, node.mShift, *node.left, *node.right, &Node::m, &Node::mShift, node.mKeep + kCutGuardBits,
+                   IdleThreads(node));
+  }
+
+  bool Big(const Node& node) const { return node.hi - node.lo >= kParallelPasses; }
 
   // out * 2^outShift: the product of the children's values, from their top
   // `bits` bits (cut at whole limbs, so at least that many), cut to `bits`.
@@ -384,37 +466,137 @@ class Tree {
     return f;
   }
 
-  // f: the node's fraction times 2^node.e. What may run beside this call
-  // has a scratch of its own.
-  void Fractions(Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) {
+  // f: the node's fraction times 2^node.e; the fractions of a subtree on
+  // the calling thread.
+  void Fractions(Node& node, const mpz_class& f, const Sink& out, Scratch& scratch) {
     if (!node.left) {
       Leaf(node, f, out, scratch);
       return;
     }
     mpz_class fl, fr;
-    const bool big = node.hi - node.lo >= kParallelPasses;
-    Scratch beside;
-    Scratch& sl = scratch;
-    Scratch& sr = big ? beside : scratch;
-    const Node& left = *node.left;
-    const Node& right = *node.right;
-    workers_.Invoke(
-        big,
-        [&] {
-          Descend(f, node.e, {right.p, right.pShift, right.pKeep}, left.e, fl, sl, workers_, IdleThreads(node));
-        },
-        [&] {
-          Descend(f, node.e, {left.m, left.mShift, left.mKeep}, right.e, fr, sr, workers_, IdleThreads(node));
-        });
-    // The children's own products served only as multipliers here.
-    for (Node* child : {node.left, node.right}) {
-      child->p = mpz_class();
-      child->m = mpz_class();
-    }
-    workers_.Invoke(big, [&] { Fractions(*node.left, fl, out, sl); }, [&] { Fractions(*node.right, fr, out, sr); });
+    DescendLeft(node, f, fl, scratch);
+    DescendRight(node, f, fr, scratch);
+    FreeChildProducts(node);
+    Fractions(*node.left, fl, out, scratch);
+    Fractions(*node.right, fr, out, scratch);
   }
 
-  void Leaf(const Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) {
+  // The fractions of one part, run on one thread: into the whole array, or
+  // into the thread's scratch, from which the part's losses follow.
+  void UnitFractions(Node& node, Scratch& scratch) {
+    if (!keepLossesOnly_) {
+      Fractions(node, node.f, Sink{out_->fractions.get(), 0}, scratch);
+      return;
+    }
+    const auto passes = static_cast<std::size_t>(node.hi - node.lo);
+    std::uint64_t* local = Room(scratch.fractions, passes);
+    Fractions(node, node.f, Sink{local, node.lo}, scratch);
+    const std::int64_t hi = std::min(node.hi, j_);  // pass J has no loss
+    UnitLosses& unit = out_->units[static_cast<std::size_t>(node.unit)];
+    if (hi > node.lo) unit = RunUnit(shape_, local, node.lo, hi);
+  }
+
+  void DescendLeft(const Node& node, const mpz_class& f, mpz_class& out, Scratch& scratch) const {
+    const Node& right = *node.right;
+    Descend(f, node.e, {right.p, right.pShift, right.pKeep}, node.left->e, out, scratch, workers_, IdleThreads(node));
+  }
+  void DescendRight(const Node& node, const mpz_class& f, mpz_class& out, Scratch& scratch) const {
+    const Node& left = *node.left;
+    Descend(f, node.e, {left.m, left.mShift, left.mKeep}, node.right->e, out, scratch, workers_, IdleThreads(node));
+  }
+  // The children's products served only as multipliers.
+  static void FreeChildProducts(Node& node) {
+    node.right->p = mpz_class();
+    node.left->m = mpz_class();
+  }
+
+  // The same as tasks: a large node's two fractions side by side, then its
+  // subtrees; done_ runs once the last subtree is through. Each subtree
+  // run on one thread arrives at fractionsLeft_, which counts them.
+  void StartFractions(Node& node) {
+    if (!node.left || !Big(node)) {
+      {
+        const auto span = workers_.Traced("residue tree: fractions of a subtree");
+        Scratch scratch;
+        UnitFractions(node, scratch);
+        node.f = mpz_class();
+      }
+      if (fractionsLeft_.Arrive()) done_();
+      return;
+    }
+    node.join.Expect(2);
+    Node* n = &node;
+    workers_.Spawn(true, [this, n] {
+      {
+        const auto span = workers_.Traced("residue tree: a node's left fraction");
+        Scratch scratch;
+        DescendLeft(*n, n->f, n->left->f, scratch);
+      }
+      if (n->join.Arrive()) SplitFractions(*n);
+    });
+    {
+      const auto span = workers_.Traced("residue tree: a node's right fraction");
+      Scratch scratch;
+      DescendRight(node, node.f, node.right->f, scratch);
+    }
+    if (node.join.Arrive()) SplitFractions(node);
+  }
+
+  void SplitFractions(Node& node) {
+    node.f = mpz_class();
+    FreeChildProducts(node);
+    fractionsLeft_.Add(1);
+    Node* left = node.left;
+    workers_.Spawn(true, [this, left] { StartFractions(*left); });
+    StartFractions(*node.right);
+  }
+
+  // The parts run on one thread each, in the order of their passes.
+  void NumberUnits(Node& node, std::int32_t& next) const {
+    if (!node.left || !Big(node)) {
+      node.unit = next++;
+      return;
+    }
+    NumberUnits(*node.left, next);
+    NumberUnits(*node.right, next);
+  }
+
+  void KeepLossesOnly() { keepLossesOnly_ = true; }
+
+  // The root's products are formed: its fraction, then the rest.
+  void RootProductsDone(Node& root) {
+    if (productsFormed_) productsFormed_();
+    {
+      const auto span = workers_.Traced("residue tree: the root's fraction");
+      root.f = RootFraction(root, *firstTerm_);
+    }
+    fractionsLeft_.Expect(1);
+    StartFractions(root);
+  }
+
+  // Plans the tree, starts the products, the root's fraction and the
+  // fractions into out as tasks, and returns; done runs once all are
+  // written.
+  void Start(const mpz_class& firstTerm, ResidueFractions& out, std::function<void()> done) {
+    firstTerm_ = &firstTerm;
+    out_ = &out;
+    done_ = std::move(done);
+    Node* root;
+    {
+      const auto span = workers_.Traced("residue tree: its plan");
+      root = &BuildTree(0, j_ + 1);
+      Tighten(*root);
+      PlanCuts(*root, firstTerm);
+      if (keepLossesOnly_) {
+        std::int32_t units = 0;
+        NumberUnits(*root, units);
+        out_->units.resize(static_cast<std::size_t>(units));
+      }
+    }
+    StartProducts(*root);
+  }
+
+  void Leaf(const Node& node, const mpz_class& f, const Sink& out, Scratch& scratch) {
     if (const auto& watch = ActiveProbe().residueLeaf) watch(node.lo, node.hi);
     if (node.hi <= j_ && WordLeaf(node, f, out, scratch)) return;
     // Suffix products P_{i+1,hi}, then c_i = M_{lo,i} P_{i+1,hi} in order;
@@ -431,9 +613,9 @@ class Tree {
       mpz_mul(c.get_mpz_t(), mPrefix.get_mpz_t(), suffix[static_cast<std::size_t>(i - node.lo)].get_mpz_t());
       Descend(f, node.e, {c}, WantedBits(i), fi, scratch, workers_, 0);
       if (IsFake(i))
-        out.lastTermTimes2To34 = ToWord128(fi);
+        out_->lastTermTimes2To34 = ToWord128(fi);
       else
-        out.fractions[static_cast<std::size_t>(i)] = LowUint64(fi);
+        out.Put(i, LowUint64(fi));
       mpz_mul_ui(mPrefix.get_mpz_t(), mPrefix.get_mpz_t(), SeriesShape::PassFactor(i));
     }
   }
@@ -446,7 +628,7 @@ class Tree {
   // add less than 2^(e-62) together, so leaving them out lowers the value by
   // at most one unit: within three of the true fraction. False when f does
   // not fit e bits.
-  bool WordLeaf(const Node& node, const mpz_class& f, ResidueFractions& out, Scratch& scratch) const {
+  bool WordLeaf(const Node& node, const mpz_class& f, const Sink& out, Scratch& scratch) const {
     constexpr std::size_t kLimbBits = GMP_NUMB_BITS;
     const std::size_t passes = static_cast<std::size_t>(node.hi - node.lo);
     const std::size_t e = node.e;
@@ -501,7 +683,7 @@ class Tree {
                 (static_cast<Word128>(over) << (128 - kLimbBits));
         if (col >= wLow) taken[col - wLow] = static_cast<mp_limb_t>(sumLow);
       }
-      out.fractions[k + static_cast<std::size_t>(node.lo)] = FractionBitsAt(taken, low - kLimbBits * wLow);
+      out.Put(node.lo + static_cast<std::int64_t>(k), FractionBitsAt(taken, low - kLimbBits * wLow));
       if (k + 1 < passes) {
         mpn_mul_1(v, v, static_cast<mp_size_t>(n),
                   SeriesShape::PassFactor(node.lo + static_cast<std::int64_t>(k)));
@@ -516,25 +698,44 @@ class Tree {
   std::int64_t j_;
   Workers& workers_;
   double logFirstTerm_ = 0;
-  std::vector<Node> nodes_;
+  std::unique_ptr<Node[]> nodes_;
+  // While the tasks run:
+  const mpz_class* firstTerm_ = nullptr;
+  ResidueFractions* out_ = nullptr;
+  std::function<void()> done_;
+  Join fractionsLeft_;
+  bool keepLossesOnly_ = false;
+  std::function<void()> productsFormed_;
+
+ public:
+  void WhenProductsFormed(std::function<void()> formed) { productsFormed_ = std::move(formed); }
 };
 
-}  // namespace
+ResidueTreeWork::ResidueTreeWork(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
+                                 Workers& workers)
+    : firstTerm_(firstTerm), tree_(std::make_unique<ResidueTree>(shape, j, workers)) {
+  out_.count = static_cast<std::size_t>(j);
+  out_.fractions.reset(new std::uint64_t[out_.count]);  // default-initialized: not zeroed
+}
+
+ResidueTreeWork::~ResidueTreeWork() = default;
+
+void ResidueTreeWork::WhenProductsFormed(std::function<void()> formed) {
+  tree_->WhenProductsFormed(std::move(formed));
+}
+
+void ResidueTreeWork::KeepLossesOnly() {
+  out_.fractions.reset();
+  tree_->KeepLossesOnly();
+}
+
+void ResidueTreeWork::Start(std::function<void()> done) { tree_->Start(firstTerm_, out_, std::move(done)); }
 
 ResidueFractions ComputeResidueFractions(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,
                                          Workers& workers) {
-  ResidueFractions out;
-  out.count = static_cast<std::size_t>(j);
-  out.fractions.reset(new std::uint64_t[out.count]);  // default-initialized: not zeroed
-  Tree tree(shape, j, workers);
-  Tree::Node& root = tree.BuildTree(0, j + 1);
-  tree.Tighten(root);
-  tree.PlanCuts(root, firstTerm);
-  tree.Products(root);
-  const mpz_class f = tree.RootFraction(root, firstTerm);
-  Scratch scratch;
-  tree.Fractions(root, f, out, scratch);
-  return out;
+  ResidueTreeWork work(shape, firstTerm, j, workers);
+  workers.Run([&] { work.Start([] {}); });
+  return std::move(work.Result());
 }
 
 }  // namespace tarnovik::engine::checked

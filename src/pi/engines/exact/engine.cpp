@@ -2,6 +2,8 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
+
 #include "pi/engines/support/checks.h"
 #include "pi/engines/support/series/first_term.h"
 #include "pi/engines/support/integers/gmp_memory.h"
@@ -71,8 +73,9 @@ LoopEnd EvaluateExact(std::int32_t terms, LimbArray& out, int threads) {
   const SeriesShape shape = SeriesShape::Of(top, terms);
   const mpz_class n = PowerOfBase(top - 1);
 
-  // The two phases are independent until their sums meet.
-  Workers workers(threads);
+  // The two phases are independent until their sums meet. Small counts
+  // run on the calling thread alone, as in the checked engine.
+  Workers workers(top > ParallelCheckedTop(std::clamp(threads, 1, Workers::MostThreads())) ? threads : 1);
   mpz_class direct;
   EulerPhase euler;
   workers.Run([&] {

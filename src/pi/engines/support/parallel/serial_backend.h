@@ -11,20 +11,27 @@ class ParallelBackend {
   explicit ParallelBackend(int) {}
 
   static int Processors() { return 1; }
+  static int Start() { return 1; }
+  static bool Running() { return false; }
+  static bool Cancelled() { return false; }
 
   template <typename Work>
   void Run(Work&& work) {
     work();
   }
-
-  bool CanStart() const { return false; }
-
+  template <typename Task>
+  void Spawn(Task&& task) {
+    task();
+  }
+  template <typename Task>
+  void SpawnBackground(Task&& task) {
+    task();
+  }
   template <typename First, typename Second>
   void Invoke(First&& first, Second&& second) {
     first();
     second();
   }
-
   template <typename Body>
   void For(std::int64_t count, Body& body) {
     for (std::int64_t i = 0; i < count; ++i) body(i);

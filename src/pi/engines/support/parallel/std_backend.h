@@ -1,13 +1,13 @@
 #pragma once
 // The parallel layer on the standard library's threads, for targets without
 // oneTBB (WebAssembly with threads, Windows): a pool of the evaluation's own
-// threads, started as splits first want them and kept until the evaluation
-// ends, so that a thread is started once per evaluation, not once per split
-// (under Wine a start costs a millisecond). A split hands its first half to
-// an idle thread of the pool and runs the second itself; with none idle, it
-// runs both. Halves are only ever handed to a thread that is free, never
-// queued, so a half that splits again never waits for a thread that waits
-// for it. For splits into halves.
+// threads, started as the work first wants them and kept until the
+// evaluation ends, so that a thread is started once per evaluation, not once
+// per split or task (under Wine a start costs a millisecond). A split hands
+// its first half, and Spawn its task, to an idle thread of the pool; with
+// none idle, the calling thread runs it. Work is only ever handed to a
+// thread that is free, never queued, so a half that splits again never
+// waits for a thread that waits for it. For splits into halves.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,7 +27,7 @@ namespace tarnovik::engine {
 
 class ParallelBackend {
  public:
-  explicit ParallelBackend(int threads) : most_(threads - 1) {}
+  explicit ParallelBackend(int threads) : threads_(threads) {}
   ~ParallelBackend() {
     for (auto& helper : helpers_) {
       {
@@ -46,24 +46,54 @@ class ParallelBackend {
     return hardware == 0 ? kMaxWorkingThreads : static_cast<int>(hardware);
   }
 
+  int Start() const { return threads_; }
+  bool Running() const { return running_; }
+  bool Cancelled() const { return failed_.load(); }
+
+  // work, then every task it spawned, directly or from its tasks; the first
+  // exception of any of them reaches the caller once all are done.
   template <typename Work>
   void Run(Work&& work) {
-    work();
+    running_ = true;
+    try {
+      work();
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+    for (int left = outstanding_.load(); left != 0; left = outstanding_.load()) outstanding_.wait(left);
+    running_ = false;
+    const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    failed_ = false;
+    if (failure) std::rethrow_exception(failure);
   }
 
-  bool CanStart() const { return true; }
+  template <typename Task>
+  void Spawn(Task&& task) {
+    if (failed_.load()) return;  // cancelled beside a failure
+    Helper* helper = IdleHelper();
+    if (!helper) {
+      task();
+      return;
+    }
+    outstanding_.fetch_add(1);
+    Hand(*helper, std::function<void()>(std::forward<Task>(task)), nullptr);
+  }
+
+  template <typename Task>
+  void SpawnBackground(Task&& task) {
+    Spawn(std::forward<Task>(task));
+  }
 
   template <typename First, typename Second>
   void Invoke(First&& first, Second&& second) {
-    Half half;
-    half.work = std::ref(first);
     Helper* helper = IdleHelper();
     if (!helper) {
       first();
       second();
       return;
     }
-    Hand(*helper, half);
+    Half half;
+    Hand(*helper, std::ref(first), &half);
     try {
       second();
     } catch (...) {
@@ -82,9 +112,8 @@ class ParallelBackend {
  private:
   struct Helper;
 
-  // A half handed to a helper, on the frame of the split that waits for it.
+  // What a split waits for: its first half, handed to a helper.
   struct Half {
-    std::function<void()> work;
     std::exception_ptr error;
     std::atomic<bool> done{false};
     Helper* by = nullptr;
@@ -98,7 +127,8 @@ class ParallelBackend {
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
-    Half* half = nullptr;  // the work it has, while it has some
+    std::function<void()> work;  // what it has to do, while it has something
+    Half* half = nullptr;        // the split's, for a split's half
     bool stopping = false;
     std::atomic<unsigned> finished{0};
   };
@@ -113,6 +143,12 @@ class ParallelBackend {
     Invoke([&] { Halves(lo, mid, body); }, [&] { Halves(mid, hi, body); });
   }
 
+  void Fail(std::exception_ptr error) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!failure_) failure_ = std::move(error);
+    failed_ = true;
+  }
+
   // A helper with nothing to do, started now if the pool may still grow;
   // null when all are busy or no thread could be started (the system's
   // limit: the work then runs here).
@@ -123,23 +159,24 @@ class ParallelBackend {
       idle_.pop_back();
       return helper;
     }
-    if (static_cast<int>(helpers_.size()) >= most_) return nullptr;
+    if (static_cast<int>(helpers_.size()) >= threads_ - 1) return nullptr;
     auto helper = std::make_unique<Helper>();
     try {
       helper->thread = std::thread([this, h = helper.get()] { Serve(*h); });
     } catch (const std::system_error&) {
-      most_ = static_cast<int>(helpers_.size());
+      threads_ = static_cast<int>(helpers_.size()) + 1;
       return nullptr;
     }
     helpers_.push_back(std::move(helper));
     return helpers_.back().get();
   }
 
-  void Hand(Helper& helper, Half& half) {
-    half.by = &helper;
+  void Hand(Helper& helper, std::function<void()> work, Half* half) {
+    if (half) half->by = &helper;
     {
       const std::lock_guard<std::mutex> lock(helper.mutex);
-      helper.half = &half;
+      helper.work = std::move(work);
+      helper.half = half;
     }
     helper.wake.notify_one();
   }
@@ -155,34 +192,47 @@ class ParallelBackend {
 
   void Serve(Helper& helper) {
     for (;;) {
+      std::function<void()> work;
       Half* half;
       {
         std::unique_lock<std::mutex> lock(helper.mutex);
-        helper.wake.wait(lock, [&] { return helper.half != nullptr || helper.stopping; });
-        if (!helper.half) return;
+        helper.wake.wait(lock, [&] { return helper.work != nullptr || helper.stopping; });
+        if (!helper.work) return;
+        work = std::exchange(helper.work, nullptr);
         half = helper.half;
-        helper.half = nullptr;
       }
+      std::exception_ptr error;
       try {
-        half->work();
+        work();
       } catch (...) {
-        half->error = std::current_exception();
+        error = std::current_exception();
       }
+      work = nullptr;  // what the task held goes with it, on its own thread
       {
-        // Idle again before the split may return and hand out its next half.
+        // Idle again before the work's waiter may go on and hand out more.
         const std::lock_guard<std::mutex> lock(mutex_);
         idle_.push_back(&helper);
       }
-      half->done.store(true);  // the last touch of the half
-      helper.finished.fetch_add(1);
-      helper.finished.notify_all();
+      if (half) {
+        half->error = error;
+        half->done.store(true);  // the last touch of the half
+        helper.finished.fetch_add(1);
+        helper.finished.notify_all();
+      } else {
+        if (error) Fail(error);
+        if (outstanding_.fetch_sub(1) == 1) outstanding_.notify_all();
+      }
     }
   }
 
-  std::mutex mutex_;  // the pool's: its helpers and which of them are idle
+  std::mutex mutex_;  // the pool's: its helpers, which are idle, the first failure
   std::vector<std::unique_ptr<Helper>> helpers_;
   std::vector<Helper*> idle_;
-  int most_;  // helpers the pool may have: the evaluation's threads but the caller's own
+  int threads_;  // the evaluation's threads: the helpers and the caller
+  std::atomic<bool> running_{false};  // within Run
+  std::atomic<int> outstanding_{0};  // tasks spawned and not yet done
+  std::atomic<bool> failed_{false};  // a task or Run's work has thrown
+  std::exception_ptr failure_;       // the first of what they threw
 };
 
 }  // namespace tarnovik::engine

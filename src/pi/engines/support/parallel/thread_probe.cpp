@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <pthread.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -67,6 +69,14 @@ bool ThreadsCanStart(int count) {
   while (before > 0 && ThreadsOfThisProcess() > before && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   return started.size() == static_cast<std::size_t>(count);
+}
+
+int ProcessorsOfThisProcess() {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0)
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return std::max(1, CPU_COUNT(&mask));
 }
 
 }  // namespace tarnovik::engine

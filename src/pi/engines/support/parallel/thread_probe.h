@@ -18,4 +18,8 @@ namespace tarnovik::engine {
 // included, count against the limit too.
 bool ThreadsCanStart(int count);
 
+// The processors in this process's affinity mask (taskset, a container's
+// cpuset), at least 1.
+int ProcessorsOfThisProcess();
+
 }  // namespace tarnovik::engine
