@@ -64,6 +64,7 @@ void WaitUntilReady(int fd, short events) {
 }
 
 bool HeldOutput::Hold(int fd, std::string_view bytes) {
+  if (bytes.empty()) return true;  // an empty view's data may be null, which memcpy may not take
   if (size_ + bytes.size() > kCapacity && !WriteTo(fd)) return false;
   if (bytes.size() > kCapacity) return WriteAll(fd, bytes);
   std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());

@@ -63,7 +63,9 @@ TEST(BlockCacheTest, AGivenBackBlockIsItsClassesNextOnTheSameThread) {
   }).join();
   EXPECT_NE(there, a);
   EXPECT_NE(there, b);
-  EXPECT_EQ(CachedAllocate(3000), b);
+  void* again = CachedAllocate(3000);
+  EXPECT_EQ(again, b);
+  CachedRelease(again, 3000);
 }
 
 TEST(BlockCacheTest, KeepsNoMoreThanItsBound) {
