@@ -111,10 +111,12 @@ windows-configure: windows-deps
 windows: windows-configure
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target tarnovik tarnovik_windows_zip
 
+# A test under Wine that waits forever fails after 10 minutes instead of
+# holding CI up.
 test-windows: windows
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	@BUILD_DIR=$(BUILD_DIR) tools/windows-wine
-	@ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS) --timeout 600
 	@cmake -S . -B $(WINDOWS_HOST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTARNOVIK_WINDOWS_PROGRAM=$(abspath $(WINDOWS_DIR))/tarnovik.exe \
 		-DTARNOVIK_WINEPREFIX=$(abspath $(BUILD_DIR))/windows-wine >/dev/null

@@ -60,7 +60,10 @@ class ParallelBackend {
     } catch (...) {
       Fail(std::current_exception());
     }
-    for (int left = outstanding_.load(); left != 0; left = outstanding_.load()) outstanding_.wait(left);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      allDone_.wait(lock, [this] { return outstanding_ == 0; });
+    }
     running_ = false;
     const std::exception_ptr failure = std::exchange(failure_, nullptr);
     failed_ = false;
@@ -75,7 +78,10 @@ class ParallelBackend {
       task();
       return;
     }
-    outstanding_.fetch_add(1);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++outstanding_;
+    }
     Hand(*helper, std::function<void()>(std::forward<Task>(task)), nullptr);
   }
 
@@ -115,22 +121,26 @@ class ParallelBackend {
   // What a split waits for: its first half, handed to a helper.
   struct Half {
     std::exception_ptr error;
-    std::atomic<bool> done{false};
+    bool done = false;  // under the helper's lock
     Helper* by = nullptr;
   };
 
-  // Each helper waits for its work under a lock of its own, and counts the
-  // halves it has finished: a split waits on that count, which outlives the
-  // half (once done is set, the split may return and the half be gone), and
-  // a half's end wakes only the splits that wait for that helper.
+  // Each helper waits for its work under a lock of its own, and marks the
+  // halves it finishes done under it: a split waits on the helper's
+  // condition, which outlives the half (once done is set, the split may
+  // return and the half be gone), and a half's end wakes only the splits
+  // that wait for that helper. Locks and conditions, not atomic waits:
+  // where the system has no futex (Windows), the atomic waits of the C++
+  // library that MinGW-w64 brings lost wake-ups, and the tests under Wine
+  // hung in them.
   struct Helper {
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake;      // work for it, or the pool's end
+    std::condition_variable finished;  // a half of a split done
     std::function<void()> work;  // what it has to do, while it has something
     Half* half = nullptr;        // the split's, for a split's half
     bool stopping = false;
-    std::atomic<unsigned> finished{0};
   };
 
   template <typename Body>
@@ -183,11 +193,8 @@ class ParallelBackend {
 
   static void Wait(Half& half) {
     Helper& helper = *half.by;
-    for (;;) {
-      const unsigned seen = helper.finished.load();
-      if (half.done.load()) return;
-      helper.finished.wait(seen);
-    }
+    std::unique_lock<std::mutex> lock(helper.mutex);
+    helper.finished.wait(lock, [&] { return half.done; });
   }
 
   void Serve(Helper& helper) {
@@ -214,23 +221,31 @@ class ParallelBackend {
         idle_.push_back(&helper);
       }
       if (half) {
-        half->error = error;
-        half->done.store(true);  // the last touch of the half
-        helper.finished.fetch_add(1);
+        {
+          const std::lock_guard<std::mutex> lock(helper.mutex);
+          half->error = error;
+          half->done = true;  // the last touch of the half
+        }
         helper.finished.notify_all();
       } else {
         if (error) Fail(error);
-        if (outstanding_.fetch_sub(1) == 1) outstanding_.notify_all();
+        bool last;
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          last = --outstanding_ == 0;
+        }
+        if (last) allDone_.notify_all();
       }
     }
   }
 
-  std::mutex mutex_;  // the pool's: its helpers, which are idle, the first failure
+  std::mutex mutex_;  // the pool's: its helpers, which are idle, the tasks outstanding, the first failure
   std::vector<std::unique_ptr<Helper>> helpers_;
   std::vector<Helper*> idle_;
   int threads_;  // the evaluation's threads: the helpers and the caller
   std::atomic<bool> running_{false};  // within Run
-  std::atomic<int> outstanding_{0};  // tasks spawned and not yet done
+  int outstanding_ = 0;  // tasks spawned and not yet done, under mutex_
+  std::condition_variable allDone_;  // outstanding_ back at 0
   std::atomic<bool> failed_{false};  // a task or Run's work has thrown
   std::exception_ptr failure_;       // the first of what they threw
 };
