@@ -199,6 +199,32 @@ TEST(ChudnovskyTest, QuarterPiTimesPowerOfBaseWithinTwoUnits) {
   }
 }
 
+// A held quotient runs once it is released, whenever the release comes:
+// before pi's work starts (the residue tree, beside it, may form its
+// products first), or once the rest is done. Either way pi is the one
+// computed without holding.
+TEST(ChudnovskyTest, AHeldQuotientRunsOnceReleasedWhenever) {
+  for (int threads : {1, 2}) {
+    Workers workers(threads);
+    const mpz_class want = QuarterPiTimesPowerOfBase(2500, workers);
+    for (bool releaseFirst : {true, false}) {
+      QuarterPiWork work(2500, workers);
+      int done = 0;
+      work.HoldQuotient();
+      workers.Run([&] {
+        if (releaseFirst) work.ReleaseQuotient();
+        work.Start([&] { ++done; });
+      });
+      if (!releaseFirst) {
+        EXPECT_EQ(done, 0) << threads << " threads: the quotient ran before its release";
+        workers.Run([&] { work.ReleaseQuotient(); });
+      }
+      EXPECT_EQ(done, 1) << threads << " threads, " << (releaseFirst ? "released first" : "released last");
+      EXPECT_TRUE(work.Result() == want) << threads << " threads";
+    }
+  }
+}
+
 // The fixed-point corrections against exact rationals.
 TEST(CorrectionsTest, FixedPointValuesWithinTheirBounds) {
   const SeriesShape shape = SeriesShape::Of(60, 170);

@@ -230,13 +230,13 @@ QuarterPiWork::QuarterPiWork(std::int32_t top, Workers& workers) : top_(top), wo
   bits_ = nb_ + kGuardBits;
   terms_ = static_cast<std::int64_t>((nb_ + kGuardBits + 4) / kBitsPerTerm + 2);
   series_ = std::make_unique<Series>(terms_, workers);
+  inputs_.Expect(2);  // the series and the numerator
 }
 
 QuarterPiWork::~QuarterPiWork() = default;
 
 void QuarterPiWork::Start(std::function<void()> done) {
   done_ = std::move(done);
-  inputs_.Expect(held_ ? 3 : 2);
   workers_.Spawn(nb_ > kParallelRootBits, [this] {
     Numerator();
     if (inputs_.Arrive()) Quotient();
@@ -246,7 +246,9 @@ void QuarterPiWork::Start(std::function<void()> done) {
   });
 }
 
-void QuarterPiWork::HoldQuotient() { held_ = true; }
+// The release may come before Start, from work that runs beside it: the
+// input it stands for is counted here, before that work can start.
+void QuarterPiWork::HoldQuotient() { inputs_.Add(1); }
 
 void QuarterPiWork::ReleaseQuotient() {
   if (inputs_.Arrive()) workers_.Spawn(true, [this] { Quotient(); });

@@ -25,9 +25,11 @@ class QuarterPiWork {
   void Start(std::function<void()> done);
   mpz_class& Result() { return result_; }
 
-  // Before Start: the final quotient, a division of 4.4 ms at 131051 digits
-  // on one thread, waits for ReleaseQuotient as well, so that it can be
-  // placed where other work leaves threads idle.
+  // Before Start, and before the work that will release it starts: the
+  // final quotient, a division of 4.4 ms at 131051 digits on one thread,
+  // waits for ReleaseQuotient as well, so that it can be placed where other
+  // work leaves threads idle. The release may come before Start, during the
+  // work or after it.
   void HoldQuotient();
   void ReleaseQuotient();
 
@@ -46,7 +48,6 @@ class QuarterPiWork {
   std::unique_ptr<Series> series_;
   mpz_class numerator_;
   std::int64_t numeratorShift_ = 0;
-  bool held_ = false;
   Join inputs_;  // the series, the numerator, and the release when held
   mpz_class result_;
   std::function<void()> done_;
