@@ -2,6 +2,9 @@
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <cstdint>
 #include <random>
@@ -365,6 +368,34 @@ TEST(CheckedEngineTest, AnswersByItself) {
     const Sizes sizes = ComputeSizes(digits).sizes;
     EXPECT_NO_THROW(testing::RunChecked(sizes.TopLimb, sizes.Terms, digits % 2 == 0 ? 1 : 4)) << digits;
   }
+}
+
+// The same where its tasks wait longest for a thread: two threads on two
+// processors, at counts where the threads start, each several times, since
+// the order in which its tasks start differs from run to run.
+TEST(CheckedEngineTest, AnswersByItselfOnTwoProcessors) {
+#if defined(__linux__)
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  for (std::int32_t digits : {20001, 24065, 30657, 60000})
+    for (int round = 0; round < 6; ++round) {
+      const Sizes sizes = ComputeSizes(digits).sizes;
+      EXPECT_NO_THROW(testing::RunChecked(sizes.TopLimb, sizes.Terms, 2)) << digits << ", round " << round;
+    }
+  sched_setaffinity(0, sizeof all, &all);
+#else
+  GTEST_SKIP() << "processor masks are Linux's";
+#endif
 }
 
 // The checked engine answers by itself for ordinary counts; when its checks
