@@ -143,13 +143,7 @@ void ThreadsSweep(int runs) {
   for (std::int32_t digits : {3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000, 14000, 16000, 20000, 26000}) {
     std::printf("| %d |", digits);
     for (int c : cores) {
-      cpu_set_t narrow;
-      CPU_ZERO(&narrow);
-      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < c; ++cpu)
-        if (CPU_ISSET(cpu, &mask)) {
-          CPU_SET(cpu, &narrow);
-          ++taken;
-        }
+      const cpu_set_t narrow = FirstOf(mask, c);
       sched_setaffinity(0, sizeof narrow, &narrow);
       const std::vector<Timing> t =
           Interleaved({Self("threaded", digits, static_cast<unsigned>(c)), Self("checked", digits, 1)}, runs);

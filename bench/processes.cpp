@@ -102,4 +102,15 @@ std::string Ratio(double a, double b) {
   return text;
 }
 
+cpu_set_t FirstOf(const cpu_set_t& mask, int n) {
+  cpu_set_t out;
+  CPU_ZERO(&out);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
+    if (CPU_ISSET(cpu, &mask)) {
+      CPU_SET(cpu, &out);
+      ++taken;
+    }
+  return out;
+}
+
 }  // namespace tarnovik

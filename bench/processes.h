@@ -3,6 +3,8 @@
 // from the start to the reaping, processor time (user plus system over all
 // threads) and peak resident memory of the finished child.
 
+#include <sched.h>
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ Timing RunOnce(const Process& process);
 std::vector<Timing> Interleaved(const std::vector<Process>& processes, int runs);
 
 double Median(std::vector<double> values);
+
+// The first n processors of a mask, to run the next children on.
+cpu_set_t FirstOf(const cpu_set_t& mask, int n);
 
 // A file that holds text, in the temporary directory ($TMPDIR, else /tmp);
 // removed by the caller. Empty when it cannot be made.

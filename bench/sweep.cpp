@@ -26,18 +26,6 @@ std::vector<std::int32_t> SweepCounts() {
   return counts;
 }
 
-// The first `n` processors of a mask.
-cpu_set_t FirstOf(const cpu_set_t& mask, int n) {
-  cpu_set_t out;
-  CPU_ZERO(&out);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
-    if (CPU_ISSET(cpu, &mask)) {
-      CPU_SET(cpu, &out);
-      ++taken;
-    }
-  return out;
-}
-
 struct Point {
   std::int32_t digits;
   Timing ours, theirs;

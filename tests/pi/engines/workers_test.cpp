@@ -36,6 +36,20 @@ namespace {
 
 const std::vector<int> kThreadCounts = {1, 2, 3, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
 
+// Work that takes a while and counts itself while it runs, with a frame of
+// its own that a stray half or task would corrupt once gone: a caller
+// that returns while one still runs sees running above 0.
+struct SlowWork {
+  std::atomic<int>& running;
+  void operator()() const {
+    ++running;
+    std::vector<int> local(1000, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(std::count(local.begin(), local.end(), 1), 1000);
+    --running;
+  }
+};
+
 TEST(WorkersTest, NestedHalvesRunExactlyOnce) {
   for (int threads : kThreadCounts) {
     Workers workers(threads);
@@ -73,13 +87,7 @@ TEST(WorkersTest, ExceptionsReachTheCallerOnceNoHalfRuns) {
     for (bool throwFirst : {true, false}) {
       Workers workers(threads);
       std::atomic<int> running{0};
-      auto slow = [&] {
-        ++running;
-        std::vector<int> local(1000, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(std::count(local.begin(), local.end(), 1), 1000);
-        --running;
-      };
+      const SlowWork slow{running};
       auto failing = [&] { throw std::runtime_error("leaf"); };
       auto nested = [&] {
         if (throwFirst)
@@ -191,13 +199,7 @@ TEST(WorkersTest, ASpawnedTaskThatThrowsReachesRunOnceNoTaskRuns) {
   for (int threads : kThreadCounts) {
     Workers workers(threads);
     std::atomic<int> running{0};
-    auto slow = [&] {
-      ++running;
-      std::vector<int> local(1000, 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      EXPECT_EQ(std::count(local.begin(), local.end(), 1), 1000);
-      --running;
-    };
+    const SlowWork slow{running};
     EXPECT_THROW(workers.Run([&] {
       workers.Spawn(true, slow);
       workers.Spawn(true, [&] {
@@ -236,11 +238,7 @@ TEST(WorkersTest, BackgroundTasksRunOnceAndRunWaitsForThem) {
     EXPECT_EQ(ran.load(), 16) << threads;
     EXPECT_EQ(nested.load(), 16) << threads;
     std::atomic<int> running{0};
-    auto slow = [&] {
-      ++running;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      --running;
-    };
+    const SlowWork slow{running};
     for (bool inBackground : {true, false}) {
       EXPECT_THROW(workers.Run([&] {
         workers.SpawnBackground(true, slow);
