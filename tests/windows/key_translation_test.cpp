@@ -93,10 +93,23 @@ TEST(KeyTranslation, SurrogatePairIsOneKeystroke) {
   // U+1F600 arrives as two events, one for each half.
   EXPECT_EQ(translator.Translate(Down(0, 0, 0xD83D)), std::nullopt);
   EXPECT_EQ(translator.Translate(Down(0, 0, 0xDE00)), Key::Extended(Scan::kNoKey));
-  // A first half dropped with the type-ahead leaves the next key as it is.
+  // Its releases between the halves leave the pair whole.
+  EXPECT_EQ(translator.Translate(Down(0, 0, 0xD83D)), std::nullopt);
+  EXPECT_EQ(translator.Translate(KeyEventRecord{false, 0, 0, 0xD83D, 0}), std::nullopt);
+  EXPECT_EQ(translator.Translate(Down(0, 0, 0xDE00)), Key::Extended(Scan::kNoKey));
+}
+
+TEST(KeyTranslation, HalfOfASurrogatePairAloneGivesNothing) {
+  KeyTranslator translator;
+  EXPECT_EQ(translator.Translate(Down(0, 0, 0xDE00)), std::nullopt) << "a second half alone";
+  // A first half dropped with the type-ahead: its second half is alone.
   EXPECT_EQ(translator.Translate(Down(0, 0, 0xD83D)), std::nullopt);
   translator.Reset();
+  EXPECT_EQ(translator.Translate(Down(0, 0, 0xDE00)), std::nullopt) << "after Reset";
+  // A first half followed by a character: the character, and no pair after.
+  EXPECT_EQ(translator.Translate(Down(0, 0, 0xD83D)), std::nullopt);
   EXPECT_EQ(translator.Translate(Down('B', 0x30, u'b')), Key::Char('b'));
+  EXPECT_EQ(translator.Translate(Down(0, 0, 0xDE00)), std::nullopt) << "after a character";
 }
 
 }  // namespace

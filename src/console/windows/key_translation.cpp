@@ -129,13 +129,14 @@ std::optional<Key> KeyTranslator::FromCharacter(const KeyEventRecord& event) {
     highSurrogate_ = c;
     return std::nullopt;
   }
+  // Either half alone is no character and gives nothing; the second after
+  // the first is one outside the code page's reach.
+  const bool afterFirstHalf = highSurrogate_ != 0;
+  highSurrogate_ = 0;
   if (c >= 0xDC00 && c <= 0xDFFF) {
-    // Either half alone is no character; with its first half it is one
-    // outside the code page's reach.
-    highSurrogate_ = 0;
+    if (!afterFirstHalf) return std::nullopt;
     return Key::Extended(Scan::kNoKey);
   }
-  highSurrogate_ = 0;
   return FromCodePoint(c);
 }
 

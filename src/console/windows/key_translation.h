@@ -33,9 +33,9 @@ inline constexpr std::uint32_t kShift = 0x0010;
 class KeyTranslator {
  public:
   // The keystroke of one event, or nothing: a release, a modifier or lock
-  // key alone, a key the PC lacks, or the first half of a surrogate pair
-  // (the second half gives the character). A character that code page 437
-  // lacks is Key::Extended(Scan::kNoKey).
+  // key alone, a key the PC lacks, the first half of a surrogate pair (the
+  // second half gives the character) or a half without the other. A
+  // character that code page 437 lacks is Key::Extended(Scan::kNoKey).
   std::optional<Key> Translate(const KeyEventRecord& event);
 
   // Forgets a pending first half of a surrogate pair (type-ahead dropped).
