@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "console/model/text/cp437.h"
 #include "console/model/text/utf8.h"
@@ -156,11 +155,10 @@ void WindowsRenderer::ScrollShown(int lines, std::uint8_t attribute) {
 void WindowsRenderer::WriteRows(int first, int last) {
   const auto& glyphs = Glyphs();
   const int height = last - first + 1;
-  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(height * columns_));
   for (int row = first; row <= last; ++row) {
     for (int column = 1; column <= columns_; ++column) {
       const Cell& cell = screen_->At(row, column);
-      CHAR_INFO& out = cells[static_cast<std::size_t>((row - first) * columns_ + (column - 1))];
+      CHAR_INFO& out = cells_[static_cast<std::size_t>((row - first) * columns_ + (column - 1))];
       out.Char.UnicodeChar = glyphs[cell.character];
       out.Attributes = cell.attribute;
       shown_[Index(row, column)] = cell;
@@ -169,7 +167,7 @@ void WindowsRenderer::WriteRows(int first, int last) {
   const SHORT top = static_cast<SHORT>(origin_.Y + (first - firstRow_));
   SMALL_RECT region{origin_.X, top, static_cast<SHORT>(origin_.X + columns_ - 1),
                     static_cast<SHORT>(top + height - 1)};
-  if (!WriteConsoleOutputW(console_.Output(), cells.data(), {static_cast<SHORT>(columns_), static_cast<SHORT>(height)},
+  if (!WriteConsoleOutputW(console_.Output(), cells_.data(), {static_cast<SHORT>(columns_), static_cast<SHORT>(height)},
                            {0, 0}, &region)) {
     for (int row = first; row <= last; ++row)
       for (int column = 1; column <= columns_; ++column) shown_[Index(row, column)] = kUnknownCell;

@@ -57,6 +57,10 @@ class WindowsRenderer final : public ScreenRenderer {
   int firstRow_ = 1;  // the screen's row on the window's first row
   bool known_ = false;
   std::array<Cell, Screen::kRows * Screen::kColumns> shown_{};
+  // The cells of one write, in place: a paint holds the console's lock, and
+  // an allocation that failed there would report on this console, whose
+  // paint waits for that lock.
+  std::array<CHAR_INFO, Screen::kRows * Screen::kColumns> cells_{};
   std::optional<CursorShape> cursorShape_;
   std::optional<ScreenPosition> cursorAt_;
 };
