@@ -35,8 +35,7 @@ void RestoreAtEnd() {
 }  // namespace
 
 WindowsConsoleState* WindowsConsoleState::Open() {
-  static WindowsConsoleState* opened = nullptr;
-  if (opened) return opened;
+  if (WindowsConsoleState* opened = theConsole.load()) return opened;
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!IsConsoleHandle(out)) out = OpenConsoleDevice(L"CONOUT$");
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
@@ -46,15 +45,7 @@ WindowsConsoleState* WindowsConsoleState::Open() {
   auto* console = new WindowsConsoleState();
   console->output_ = out;
   console->input_ = in;
-  console->inputCodePage_ = GetConsoleCP();
-  console->outputCodePage_ = GetConsoleOutputCP();
-  if (out != INVALID_HANDLE_VALUE) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    console->haveOutputState_ = GetConsoleMode(out, &console->outputMode_) &&
-                                GetConsoleCursorInfo(out, &console->cursor_) &&
-                                GetConsoleScreenBufferInfo(out, &info);
-    console->attributes_ = info.wAttributes;
-  }
+  if (out != INVALID_HANDLE_VALUE) console->haveCursor_ = GetConsoleCursorInfo(out, &console->cursor_);
   if (in != INVALID_HANDLE_VALUE) {
     GetConsoleMode(in, &console->inputMode_);
     // Keys one by one as key events, resizes as events; no echo, no line
@@ -69,7 +60,6 @@ WindowsConsoleState* WindowsConsoleState::Open() {
   // standard input is redirected and they are no keys of ours.
   SetConsoleCtrlHandler(ControlHandler, TRUE);
   AtEndOfRun(RestoreAtEnd);
-  opened = console;
   return console;
 }
 
@@ -106,14 +96,10 @@ void WindowsConsoleState::Restore() {
   if (restored_) return;
   restored_ = true;
   if (input_ != INVALID_HANDLE_VALUE) SetConsoleMode(input_, inputMode_);
-  if (output_ != INVALID_HANDLE_VALUE && haveOutputState_) {
+  if (output_ != INVALID_HANDLE_VALUE) {
     if (haveLeavePlace_) SetConsoleCursorPosition(output_, leavePlace_);
-    SetConsoleTextAttribute(output_, attributes_);
-    SetConsoleCursorInfo(output_, &cursor_);
-    SetConsoleMode(output_, outputMode_);
+    if (haveCursor_) SetConsoleCursorInfo(output_, &cursor_);
   }
-  if (GetConsoleCP() != inputCodePage_) SetConsoleCP(inputCodePage_);
-  if (GetConsoleOutputCP() != outputCodePage_) SetConsoleOutputCP(outputCodePage_);
 }
 
 }  // namespace tarnovik

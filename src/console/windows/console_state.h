@@ -1,9 +1,11 @@
 #pragma once
 // The Windows console the program runs in, and the one owner of what the
 // program changes there: the input mode (no line input, no echo, no
-// processed Ctrl+C: the keys come as keys), the cursor's size, visibility
-// and place, the screen buffer's colours, the code pages and the modes of
-// the output. Whichever way the run ends they come back as they were found:
+// processed Ctrl+C: the keys come as keys) and the cursor's size,
+// visibility and place (the cells written have colours of their own; the
+// buffer's colours for later text, the code pages and the output's modes
+// are never changed). Whichever way the run ends they come back as they
+// were found:
 //   the end of the run      a hook of EndRun
 //   Ctrl+C, Ctrl+Break      keys for the keyboard (KeySink), never an end
 //   the console closed,     put back from the control handler, then the
@@ -64,13 +66,9 @@ class WindowsConsoleState {
 
   HANDLE output_ = INVALID_HANDLE_VALUE;
   HANDLE input_ = INVALID_HANDLE_VALUE;
-  bool haveOutputState_ = false;
-  DWORD outputMode_ = 0;
   DWORD inputMode_ = 0;
+  bool haveCursor_ = false;
   CONSOLE_CURSOR_INFO cursor_{};
-  WORD attributes_ = 0;
-  UINT inputCodePage_ = 0;
-  UINT outputCodePage_ = 0;
   COORD leavePlace_{0, 0};
   bool haveLeavePlace_ = false;
   bool restored_ = false;
