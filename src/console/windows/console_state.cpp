@@ -15,8 +15,12 @@ BOOL WINAPI ControlHandler(DWORD event) {
   if (!console) return FALSE;
   if (console->OnControlEvent(event)) return TRUE;
   // The console is closing or the session ending: the process goes now,
-  // with the status of every other end.
-  ExitProcess(0);
+  // with the status of every other end. Not by ExitProcess, whose shutdown
+  // would run on this thread while the others are stopped wherever they are
+  // (the main thread perhaps inside exit, a worker holding a lock), and
+  // could wait on what they hold until the system ends the process.
+  TerminateProcess(GetCurrentProcess(), 0);
+  return TRUE;
 }
 
 HANDLE OpenConsoleDevice(const wchar_t* name) {

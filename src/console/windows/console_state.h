@@ -5,11 +5,11 @@
 // visibility and place (the cells written have colours of their own; the
 // buffer's colours for later text, the code pages and the output's modes
 // are never changed). Whichever way the run ends they come back as they
-// were found:
+// were found, and nothing is drawn after:
 //   the end of the run      a hook of EndRun
 //   Ctrl+C, Ctrl+Break      keys for the keyboard (KeySink), never an end
 //   the console closed,     put back from the control handler, then the
-//   logoff, shutdown        process ends with status 0
+//   logoff, shutdown        process ends at once with status 0
 //
 // The screen is standard output where that is the console, the console's
 // own output (CONOUT$) where it is redirected; the keyboard is standard
@@ -53,6 +53,9 @@ class WindowsConsoleState {
   // Held while drawing, so that the close handler's restore, on its own
   // thread, never lands in the middle of a paint.
   std::mutex& Lock() { return mutex_; }
+  // Whether the console has been put back: then nothing more is drawn. With
+  // Lock() held.
+  bool Restored() const { return restored_; }
 
   // Puts everything back. Safe to call more than once and from the handler.
   void Restore();

@@ -94,7 +94,7 @@ void WindowsRenderer::Paint() {
   lastPaint_ = std::chrono::steady_clock::now();
   const int scrolled = scrolled_;
   scrolled_ = 0;
-  if (!screen_) return;
+  if (!screen_ || console_.Restored()) return;
   if (!known_) ReadWindow();
   const int first = FirstShownRow(screen_->Position().row, rows_);
   if (first != firstRow_) {
