@@ -131,5 +131,40 @@ TEST_F(WineConsoleTest, TwoThousandDigitsScroll) {
   EXPECT_EQ(screen.CursorRow(), 24);
 }
 
+// A window of 40 by 12: the rows shown end with the print position's row
+// (24 at the title and after the listing of 1000 digits), each clipped at
+// column 40, and the cursor is left on the window's last row.
+TEST_F(WineConsoleTest, SmallWindowShowsTheRowsAroundThePrintPosition) {
+  PtyOptions options = WineOptions();
+  options.rows = 12;
+  options.columns = 40;
+  session_.emplace(TARNOVIK_WINE_LAUNCHER, options);
+  PtySession& session = *session_;
+  const VtermScreen& screen = session.screen();
+  auto clipped = [](std::string_view text) {
+    const std::string cut(text.substr(0, 40));
+    return cut.substr(0, cut.find_last_not_of(' ') + 1);
+  };
+  ASSERT_TRUE(session.WaitForRow(11, clipped(kContinueLine), std::chrono::seconds(60))) << Trimmed(screen, 11);
+  session.Settle();
+  for (int shown = 1; shown <= 12; ++shown)
+    EXPECT_EQ(Trimmed(screen, shown), clipped(testing::expected::TitleScreenRow(shown + 12))) << "row " << shown;
+  ExpectRed(screen, 12, 40);
+  session.Type("x");
+  ASSERT_TRUE(session.WaitForRow(1, kTrimmedPrompt)) << Trimmed(screen, 1);
+  session.Type("1000\r");
+  ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 11)); }, std::chrono::seconds(60)))
+      << Trimmed(screen, 11);
+  session.Settle();
+  EXPECT_EQ(screen.RowText(9), " 1712 2680 6613 0019 2787 6611 1959 0921");  // row 21
+  EXPECT_EQ(Trimmed(screen, 10), "");
+  EXPECT_EQ(Trimmed(screen, 12), "");
+  session.Type(" ");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorRow(), 12);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
 }  // namespace
 }  // namespace tarnovik::terminal_tests
