@@ -627,25 +627,33 @@ function countLoads(page) {
 }
 
 describe('a static host without headers, then offline', () => {
-  let copy;  // the site as the host has it: a copy, so that a test can change it
+  // The host serves two copies of the site, each in a folder of its own: the
+  // page's, which a test changes, and a neighbour's, a build of its own.
+  let hostRoot;
+  let copy;
   let host;
+  let siteUrl;
   let page;
   let errors;
   before(async () => {
-    copy = mkdtempSync(join(tmpdir(), 'tarnovik-site-'));
+    hostRoot = mkdtempSync(join(tmpdir(), 'tarnovik-host-'));
+    copy = join(hostRoot, 'tarnovik');
     cpSync(site, copy, { recursive: true });
-    host = await startStaticServer(copy);
+    cpSync(site, join(hostRoot, 'neighbour'), { recursive: true });
+    appendFileSync(join(hostRoot, 'neighbour', 'page.css'), '\n/* the neighbour */\n');
+    host = await startStaticServer(hostRoot);
+    siteUrl = new URL('tarnovik/', host.url).href;
   });
   after(async () => {
     await page?.close();
     await host?.stop();
-    if (copy) rmSync(copy, { recursive: true, force: true });
+    if (hostRoot) rmSync(hostRoot, { recursive: true, force: true });
   });
 
-  test('the service worker isolates the page after one reload: the form with threads lists 1000 digits exactly', async () => {
+  test('the service worker isolates the page, served from a folder, after one reload: the form with threads lists 1000 digits exactly', async () => {
     ({ page, errors } = await newPage());
     const loads = countLoads(page);
-    await page.goto(host.url);
+    await page.goto(siteUrl);
     await waitForStart(page, 'threads');
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
     assert.equal(loads.length, 2, `loads: ${loads}`);
@@ -678,10 +686,10 @@ describe('a static host without headers, then offline', () => {
     }
   });
 
-  // The names of the caches, and what the newest holds of `file`.
+  // The names of the caches, and what the page's build holds of `file`.
   const readCaches = (file) => page.evaluate(async (path) => {
     const names = await caches.keys();
-    const kept = await (await caches.open(names.at(-1))).match(path);
+    const kept = await (await caches.open(window.tarnovikPage.build)).match(path);
     return { names, text: kept ? await kept.text() : null };
   }, file);
 
@@ -704,16 +712,32 @@ describe('a static host without headers, then offline', () => {
     await waitForTitle(page);
   });
 
+  test('the site in another folder of the host keeps a build of its own and leaves this one\'s', async () => {
+    const ours = await page.evaluate(() => window.tarnovikPage.build);
+    const { page: other, errors: otherErrors } = await newPage();
+    try {
+      await other.goto(new URL('neighbour/', host.url).href);
+      await waitForStart(other, 'threads');
+      await other.waitForFunction(() => window.tarnovikPage.build, { timeout: 30000 });
+      const theirs = await other.evaluate(() => window.tarnovikPage.build);
+      assert.notEqual(theirs, ours);
+      const kept = await readCaches('page.css');
+      assert.deepEqual([...kept.names].sort(), [ours, theirs].sort());
+      assert.doesNotMatch(kept.text, /the neighbour/);
+      assert.deepEqual(otherErrors, []);
+    } finally {
+      await other.close();
+    }
+  });
+
   test('after the first visit the page works offline: the title screen, and 100 digits', async () => {
     await page.waitForFunction(() => window.tarnovikPage.offline, { timeout: 30000 });
     // Every file of the site is kept, the service worker's own script aside
     // (the browser keeps that).
     const kept = await page.evaluate(async () => {
-      const urls = [];
-      for (const name of await caches.keys()) {
-        for (const request of await (await caches.open(name)).keys()) urls.push(new URL(request.url).pathname.slice(1));
-      }
-      return urls;
+      const folder = new URL('./', location.href).href;
+      const requests = await (await caches.open(window.tarnovikPage.build)).keys();
+      return requests.map((request) => request.url.slice(folder.length));
     });
     for (const file of readdirSync(copy).filter((name) => name !== 'sw.js')) {
       assert.ok(kept.includes(file), `${file} is not kept for use offline`);
