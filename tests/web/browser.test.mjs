@@ -784,6 +784,17 @@ describe('where the page cannot be isolated', () => {
     }
   });
 
+  test('a program that cannot be instantiated: the page says it could not start', async () => {
+    const { page } = await newPage({ serviceWorkers: false });
+    await page.evaluateOnNewDocument(() => {
+      WebAssembly.instantiate = () => Promise.reject(new Error('no room for its memory'));
+    });
+    await page.goto(plain.url);
+    await page.waitForFunction(() => /could not start.*no room for its memory/.test(document.getElementById('status').textContent));
+    assert.equal(await page.evaluate(() => window.tarnovikPage.started), false);
+    await page.close();
+  });
+
   test('opened as a file, the page says to serve its folder', async () => {
     const { page } = await newPage();
     await page.goto(pathToFileURL(join(site, 'index.html')).href);
