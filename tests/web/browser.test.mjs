@@ -712,22 +712,22 @@ describe('a static host without headers, then offline', () => {
     await waitForTitle(page);
   });
 
-  test('the site in another folder of the host keeps a build of its own and leaves this one\'s', async () => {
+  test('the site in another folder of the host, next in the same tab, is isolated too and keeps a build of its own, leaving this one\'s', async () => {
     const ours = await page.evaluate(() => window.tarnovikPage.build);
-    const { page: other, errors: otherErrors } = await newPage();
-    try {
-      await other.goto(new URL('neighbour/', host.url).href);
-      await waitForStart(other, 'threads');
-      await other.waitForFunction(() => window.tarnovikPage.build, { timeout: 30000 });
-      const theirs = await other.evaluate(() => window.tarnovikPage.build);
-      assert.notEqual(theirs, ours);
-      const kept = await readCaches('page.css');
-      assert.deepEqual([...kept.names].sort(), [ours, theirs].sort());
-      assert.doesNotMatch(kept.text, /the neighbour/);
-      assert.deepEqual(otherErrors, []);
-    } finally {
-      await other.close();
-    }
+    const loads = countLoads(page);
+    await page.goto(new URL('neighbour/', host.url).href);
+    await waitForStart(page, 'threads');
+    assert.equal(loads.length, 2, `loads: ${loads}`);
+    await page.waitForFunction(() => window.tarnovikPage.build, { timeout: 30000 });
+    const theirs = await page.evaluate(() => window.tarnovikPage.build);
+    assert.notEqual(theirs, ours);
+    await page.goto(siteUrl);
+    await waitForStart(page, 'threads');
+    await page.waitForFunction((build) => window.tarnovikPage.build === build, { timeout: 30000 }, ours);
+    const kept = await readCaches('page.css');
+    assert.deepEqual([...kept.names].sort(), [ours, theirs].sort());
+    assert.doesNotMatch(kept.text, /the neighbour/);
+    await waitForTitle(page);
   });
 
   test('after the first visit the page works offline: the title screen, and 100 digits', async () => {

@@ -39,7 +39,9 @@
   // The byte a tap sends at a key wait: a blank ends it as any key does,
   // and were it to reach the entry it would only place a blank there.
   const kTapKey = ' ';
-  const kReloadedKey = 'tarnovik-isolation-reload';
+  // The reload is once a session for each folder of a host: a copy of the
+  // site in another folder is a site of its own.
+  const kReloadedKey = 'tarnovik-isolation-reload ' + new URL('./', location.href).pathname;
   const kSmallestFont = 2;
 
   const term = new Terminal({
