@@ -518,7 +518,7 @@ describe('the page on every screen', () => {
     await page.close();
   });
 
-  test('phones at 320x568 and 390x844, turned to 844x390: the terminal fits; taps, the phone keyboard\'s Enter and Backspace', async (t) => {
+  test('phones at 320x568 and 390x844, turned to 844x390: the terminal fits, clear of a notch; taps, the phone keyboard\'s Enter and Backspace', async (t) => {
     const { page, errors } = await newPage({ phone: { width: 320, height: 568 } });
     await page.goto(isolated.url);
     await waitForStart(page, 'threads');
@@ -530,6 +530,18 @@ describe('the page on every screen', () => {
     assert.equal(hint[0], 'block', 'no hint for the touch screen');
     assert.match(hint[1], /[Tt]ap/);
     await takePicture(page, 'title-screen-phone.png');
+
+    // Rounded corners and a notch, as the phone gives the page their insets:
+    // the terminal keeps clear of them.
+    const client = await page.createCDPSession();
+    const insets = { top: 47, right: 24, bottom: 34, left: 24 };
+    await client.send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await page.waitForFunction((left) => document.getElementById('terminal').getBoundingClientRect().left >= left,
+      { timeout: 5000 }, insets.left).catch(() => {});
+    const { box } = await measure(page);
+    assert.ok(box.left >= insets.left && box.right <= 390 - insets.right && box.top >= insets.top &&
+      box.bottom <= 844 - insets.bottom, `the terminal lies under the insets: ${JSON.stringify(box)}`);
+    await client.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
 
     // What reaches the program, as the terminal hands it on.
     await page.evaluate(() => {
@@ -554,7 +566,6 @@ describe('the page on every screen', () => {
 
     // A phone keyboard: text as input, Backspace and Enter as input events
     // behind a key without a code (229).
-    const client = await page.createCDPSession();
     await client.send('Input.insertText', { text: '600' });
     const phoneKey = async (inputType) => {
       const key = { type: 'keyDown', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229, key: 'Unidentified' };
