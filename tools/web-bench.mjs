@@ -21,8 +21,12 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const build = resolve(root, process.env.BUILD_DIR || 'build');
 const args = process.argv.slice(2);
 const runsAt = args.indexOf('--runs');
-const runs = runsAt >= 0 ? Math.max(1, Number(args.splice(runsAt, 2)[1])) : 3;
+const runs = runsAt >= 0 ? Number(args.splice(runsAt, 2)[1]) : 3;
 const digits = Number(args[0] || 131051);
+if (!Number.isInteger(runs) || runs < 1) {
+  console.error('--runs takes a whole number of runs, 1 or more');
+  process.exit(2);
+}
 if (!Number.isInteger(digits) || digits < 2000 || digits > 131051) {
   console.error('DIGITS must be a whole number from 2000 to 131051');
   process.exit(2);

@@ -8,7 +8,7 @@
 // only to requests that name this server's own address: a page on another
 // site that rebinds its host name to 127.0.0.1 gets nothing (421).
 import { createServer } from 'node:http';
-import { readFile, realpath } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -39,24 +39,28 @@ function ownHosts(port) {
 }
 
 // The file a request path names inside `base` (a real path), or null when
-// it names nothing there: `..` past the root, a NUL, or a symbolic link that
-// leads out of it.
+// it names no plain file there: `..` past the root, a NUL, a symbolic link
+// that leads out of it, a folder, or a named pipe or device (whose read
+// would wait for ever, holding one of the few threads of node's file I/O).
 async function fileFor(base, path) {
   if (path.includes('\0')) return null;
   const file = resolve(base, '.' + sep + (path.endsWith('/') ? path + 'index.html' : path));
   if (file !== base && !file.startsWith(base + sep)) return null;
-  let real;
   try {
-    real = await realpath(file);
+    const real = await realpath(file);
+    if (!real.startsWith(base + sep)) return null;
+    return (await stat(real)).isFile() ? real : null;
   } catch {
     return null;
   }
-  return real === base || real.startsWith(base + sep) ? real : null;
 }
 
 // Starts a server for `root`; resolves with it and its address.
 export async function serveSite({ root, port = 0, isolated = true }) {
   const base = await realpath(resolve(root));
+  if (!(await stat(base)).isDirectory()) {
+    throw Object.assign(new Error(`${root} is not a folder`), { code: 'ENOTDIR' });
+  }
   let hosts = null;
   const server = createServer(async (request, response) => {
     const headers = { 'Cache-Control': 'no-store', 'X-Content-Type-Options': 'nosniff' };

@@ -518,7 +518,7 @@ describe('the page on every screen', () => {
     await page.close();
   });
 
-  test('phones at 320x568 and 390x844, turned to 844x390: the terminal fits; taps, the phone keyboard\'s Enter and Backspace', async (t) => {
+  test('phones at 320x568 and 390x844, turned to 844x390: the terminal fits, clear of a notch; taps, the phone keyboard\'s Enter and Backspace', async (t) => {
     const { page, errors } = await newPage({ phone: { width: 320, height: 568 } });
     await page.goto(isolated.url);
     await waitForStart(page, 'threads');
@@ -530,6 +530,18 @@ describe('the page on every screen', () => {
     assert.equal(hint[0], 'block', 'no hint for the touch screen');
     assert.match(hint[1], /[Tt]ap/);
     await takePicture(page, 'title-screen-phone.png');
+
+    // Rounded corners and a notch, as the phone gives the page their insets:
+    // the terminal keeps clear of them.
+    const client = await page.createCDPSession();
+    const insets = { top: 47, right: 24, bottom: 34, left: 24 };
+    await client.send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await page.waitForFunction((left) => document.getElementById('terminal').getBoundingClientRect().left >= left,
+      { timeout: 5000 }, insets.left).catch(() => {});
+    const { box } = await measure(page);
+    assert.ok(box.left >= insets.left && box.right <= 390 - insets.right && box.top >= insets.top &&
+      box.bottom <= 844 - insets.bottom, `the terminal lies under the insets: ${JSON.stringify(box)}`);
+    await client.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
 
     // What reaches the program, as the terminal hands it on.
     await page.evaluate(() => {
@@ -554,7 +566,6 @@ describe('the page on every screen', () => {
 
     // A phone keyboard: text as input, Backspace and Enter as input events
     // behind a key without a code (229).
-    const client = await page.createCDPSession();
     await client.send('Input.insertText', { text: '600' });
     const phoneKey = async (inputType) => {
       const key = { type: 'keyDown', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229, key: 'Unidentified' };
@@ -627,25 +638,33 @@ function countLoads(page) {
 }
 
 describe('a static host without headers, then offline', () => {
-  let copy;  // the site as the host has it: a copy, so that a test can change it
+  // The host serves two copies of the site, each in a folder of its own: the
+  // page's, which a test changes, and a neighbour's, a build of its own.
+  let hostRoot;
+  let copy;
   let host;
+  let siteUrl;
   let page;
   let errors;
   before(async () => {
-    copy = mkdtempSync(join(tmpdir(), 'tarnovik-site-'));
+    hostRoot = mkdtempSync(join(tmpdir(), 'tarnovik-host-'));
+    copy = join(hostRoot, 'tarnovik');
     cpSync(site, copy, { recursive: true });
-    host = await startStaticServer(copy);
+    cpSync(site, join(hostRoot, 'neighbour'), { recursive: true });
+    appendFileSync(join(hostRoot, 'neighbour', 'page.css'), '\n/* the neighbour */\n');
+    host = await startStaticServer(hostRoot);
+    siteUrl = new URL('tarnovik/', host.url).href;
   });
   after(async () => {
     await page?.close();
     await host?.stop();
-    if (copy) rmSync(copy, { recursive: true, force: true });
+    if (hostRoot) rmSync(hostRoot, { recursive: true, force: true });
   });
 
-  test('the service worker isolates the page after one reload: the form with threads lists 1000 digits exactly', async () => {
+  test('the service worker isolates the page, served from a folder, after one reload: the form with threads lists 1000 digits exactly', async () => {
     ({ page, errors } = await newPage());
     const loads = countLoads(page);
-    await page.goto(host.url);
+    await page.goto(siteUrl);
     await waitForStart(page, 'threads');
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
     assert.equal(loads.length, 2, `loads: ${loads}`);
@@ -678,10 +697,10 @@ describe('a static host without headers, then offline', () => {
     }
   });
 
-  // The names of the caches, and what the newest holds of `file`.
+  // The names of the caches, and what the page's build holds of `file`.
   const readCaches = (file) => page.evaluate(async (path) => {
     const names = await caches.keys();
-    const kept = await (await caches.open(names.at(-1))).match(path);
+    const kept = await (await caches.open(window.tarnovikPage.build)).match(path);
     return { names, text: kept ? await kept.text() : null };
   }, file);
 
@@ -704,16 +723,32 @@ describe('a static host without headers, then offline', () => {
     await waitForTitle(page);
   });
 
+  test('the site in another folder of the host, next in the same tab, is isolated too and keeps a build of its own, leaving this one\'s', async () => {
+    const ours = await page.evaluate(() => window.tarnovikPage.build);
+    const loads = countLoads(page);
+    await page.goto(new URL('neighbour/', host.url).href);
+    await waitForStart(page, 'threads');
+    assert.equal(loads.length, 2, `loads: ${loads}`);
+    await page.waitForFunction(() => window.tarnovikPage.build, { timeout: 30000 });
+    const theirs = await page.evaluate(() => window.tarnovikPage.build);
+    assert.notEqual(theirs, ours);
+    await page.goto(siteUrl);
+    await waitForStart(page, 'threads');
+    await page.waitForFunction((build) => window.tarnovikPage.build === build, { timeout: 30000 }, ours);
+    const kept = await readCaches('page.css');
+    assert.deepEqual([...kept.names].sort(), [ours, theirs].sort());
+    assert.doesNotMatch(kept.text, /the neighbour/);
+    await waitForTitle(page);
+  });
+
   test('after the first visit the page works offline: the title screen, and 100 digits', async () => {
     await page.waitForFunction(() => window.tarnovikPage.offline, { timeout: 30000 });
     // Every file of the site is kept, the service worker's own script aside
     // (the browser keeps that).
     const kept = await page.evaluate(async () => {
-      const urls = [];
-      for (const name of await caches.keys()) {
-        for (const request of await (await caches.open(name)).keys()) urls.push(new URL(request.url).pathname.slice(1));
-      }
-      return urls;
+      const folder = new URL('./', location.href).href;
+      const requests = await (await caches.open(window.tarnovikPage.build)).keys();
+      return requests.map((request) => request.url.slice(folder.length));
     });
     for (const file of readdirSync(copy).filter((name) => name !== 'sw.js')) {
       assert.ok(kept.includes(file), `${file} is not kept for use offline`);
@@ -758,6 +793,17 @@ describe('where the page cannot be isolated', () => {
       await page.close();
       server.server.close();
     }
+  });
+
+  test('a program that cannot be instantiated: the page says it could not start', async () => {
+    const { page } = await newPage({ serviceWorkers: false });
+    await page.evaluateOnNewDocument(() => {
+      WebAssembly.instantiate = () => Promise.reject(new Error('no room for its memory'));
+    });
+    await page.goto(plain.url);
+    await page.waitForFunction(() => /could not start.*no room for its memory/.test(document.getElementById('status').textContent));
+    assert.equal(await page.evaluate(() => window.tarnovikPage.started), false);
+    await page.close();
   });
 
   test('opened as a file, the page says to serve its folder', async () => {

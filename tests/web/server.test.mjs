@@ -2,7 +2,7 @@
 // which headers, and what its command line says when it cannot serve.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
@@ -39,6 +39,7 @@ before(async () => {
   symlinkSync(join(scratch, 'secret.txt'), join(site, 'outside-link.txt'));
   symlinkSync(outside, join(site, 'outside-folder'));
   symlinkSync('../../secret.txt', join(site, 'sub', 'relative-link.txt'));
+  assert.equal(spawnSync('mkfifo', [join(site, 'pipe.txt')]).status, 0, 'mkfifo failed');
   servers = {
     isolated: await serveSite({ root: site, isolated: true }),
     plain: await serveSite({ root: site, isolated: false }),
@@ -99,13 +100,14 @@ describe('the development server serves only its own folder', () => {
     ['/sub/..%2f..%2fsecret.txt', refused],
     ['/%2e%2e%2f%2e%2e%2fsecret.txt', refused],
     ['/page.js%00.html', refused],
+    ['/pipe.txt', 404],
     ['/%E0%A4%A', 400],
     ['/missing.js', 404],
     ['/sub', 404],
   ];
   for (const [path, status, type] of cases) {
     const allowed = [status].flat();
-    test(`GET ${path}: ${allowed.join(' or ')}`, async () => {
+    test(`GET ${path}: ${allowed.join(' or ')}`, { timeout: 10000 }, async () => {
       const response = await fetchRaw(servers.isolated, path);
       assert.ok(allowed.includes(response.status), `${response.status}`);
       assert.ok(!response.body.toString().includes(kSecret), 'the file outside the folder was served');
@@ -216,6 +218,7 @@ describe('the development server\'s command line', () => {
       [['--root'], /--root needs a value/],
       [['--colour'], /unknown option "--colour"/],
       [['--root', join(scratch, 'no-such-site')], /no site in/],
+      [['--root', join(site, 'index.html')], /no site in/],
     ];
     for (const [args, pattern] of wrong) {
       const result = await runServer(args);

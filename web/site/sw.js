@@ -6,8 +6,9 @@
 // Requests go to the network first (a new build is seen at once); the cache
 // answers when the network does not. The cache holds one build whole: it is
 // filled at install and again whenever the page asks (once a visit), under a
-// name made of a hash of every file, and the caches of other builds are
-// deleted once the new one is complete.
+// name made of the site's address and a hash of every file, and the caches
+// of this site's other builds are deleted once the new one is complete. A
+// site elsewhere on the same host (another folder) keeps its own.
 'use strict';
 
 const kFiles = [
@@ -26,9 +27,9 @@ const kFiles = [
   'tarnovik-serial.js',
   'tarnovik-serial.wasm',
 ];
-const kPrefix = 'tarnovik-';
 const kComplete = 'complete';  // put last: the cache holds the whole build
 const kScope = new URL('./', self.location.href).href;
+const kPrefix = `tarnovik ${kScope} `;
 
 function isolated(response) {
   // Redirects and responses without a body pass as they are.
@@ -52,7 +53,7 @@ async function completeCaches() {
 
 // Fetches every file of the site (revalidated) and keeps them as one build.
 // Resolves with the build's cache name. One file at a time, each read
-// whole before the next is asked for.
+// whole before the next is asked for. Called through refreshInTurn only.
 async function refresh() {
   const files = [];
   for (const file of kFiles) {
@@ -80,16 +81,26 @@ async function refresh() {
   return name;
 }
 
+// Refreshes one after another: two at once (the install's and a page's, or
+// two pages') could each delete the cache the other is filling.
+let refreshing = Promise.resolve();
+function refreshInTurn() {
+  const next = refreshing.then(() => refresh());
+  refreshing = next.catch(() => {});
+  return next;
+}
+
 async function fromCache(request) {
+  // The cache holds one response a file, whatever the host's Vary names.
   for (const { cache } of await completeCaches()) {
-    const found = await cache.match(request, { ignoreSearch: true });
+    const found = await cache.match(request, { ignoreSearch: true, ignoreVary: true });
     if (found) return found;
   }
   return null;
 }
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(refresh().then(() => self.skipWaiting()));
+  event.waitUntil(refreshInTurn().then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -104,7 +115,7 @@ self.addEventListener('message', (event) => {
     if (!newest) throw error;
     return newest.name;
   });
-  event.waitUntil(refresh().catch(kept).then(
+  event.waitUntil(refreshInTurn().catch(kept).then(
     (build) => reply({ type: 'cached', build }),
     (error) => reply({ type: 'not-cached', reason: String(error) })));
 });

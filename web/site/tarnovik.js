@@ -39,7 +39,9 @@
   // The byte a tap sends at a key wait: a blank ends it as any key does,
   // and were it to reach the entry it would only place a blank there.
   const kTapKey = ' ';
-  const kReloadedKey = 'tarnovik-isolation-reload';
+  // The reload is once a session for each folder of a host: a copy of the
+  // site in another folder is a site of its own.
+  const kReloadedKey = 'tarnovik-isolation-reload ' + new URL('./', location.href).pathname;
   const kSmallestFont = 2;
 
   const term = new Terminal({
@@ -409,13 +411,21 @@
       });
     }
 
+    const cannotStart = (error) => {
+      if (!current()) return;
+      mine.failed = 'The program could not start: ' + error;
+      showStatus();
+    };
+
     loadProgram(form).then((program) => {
       if (!current()) return null;
       Object.assign(callbacks, {
         // The module compiled once serves every run, and the threads load
-        // the very script the page has.
+        // the very script the page has. (The factory's promise never settles
+        // when this fails, so the failure is shown here.)
         instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(program.module, imports).then((instance) => receive(instance, program.module));
+          WebAssembly.instantiate(program.module, imports).then(
+            (instance) => receive(instance, program.module), cannotStart);
           return {};
         },
         mainScriptUrlOrBlob: program.source,
@@ -435,11 +445,7 @@
       mine.started = true;
       page.started = true;
       showStatus();
-    }, (error) => {
-      if (!current()) return;
-      mine.failed = 'The program could not start: ' + error;
-      showStatus();
-    });
+    }, cannotStart);
   }
 
   // The form with threads keeps its workers (and its memory) until they
