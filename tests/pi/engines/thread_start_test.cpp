@@ -80,9 +80,14 @@ TEST(ThreadStartDeathTest, TooFewThreadsToBeHadGiveTheSameLimbsOnTheCallersThrea
         {
           const testing::EngineResult want = testing::RunEngines(sizes.TopLimb, sizes.Terms, 1);
           threadLimit = limit;
+          // Workers whose threads could not start say so, so that no split
+          // divides work for threads that are not there.
+          Workers tried(most);
+          tried.Run([] {});
+          const bool told = (tried.Threads() == most) == enough && (tried.Threads() == 1) == !enough;
           const testing::EngineResult got = testing::RunEngines(sizes.TopLimb, sizes.Terms, most);
           const bool same = testing::FirstDifference(got.limbs, want.limbs).empty() && got.passes == want.passes;
-          std::_Exit(same && (running.load() > 0) == enough ? 0 : 1);
+          std::_Exit(told && same && (running.load() > 0) == enough ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")
         << limit << " threads to be had, " << most << " working";

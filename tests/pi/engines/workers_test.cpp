@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -215,6 +216,37 @@ TEST(WorkersTest, ASpawnedTaskThatThrowsReachesRunOnceNoTaskRuns) {
       for (int i = 0; i < 8; ++i) workers.Spawn(true, [&] { ++ran; });
     });
     EXPECT_EQ(ran.load(), 8) << threads;
+  }
+}
+
+// A task that cannot be handed out, its copy failing as memory runs out,
+// throws from Spawn: on one thread it runs where it is, with more its
+// exception reaches Run's caller as any task's does, and the workers
+// serve a later Run in full.
+struct CopyFailingTask {
+  std::atomic<int>* ran;
+  explicit CopyFailingTask(std::atomic<int>& count) : ran(&count) {}
+  CopyFailingTask(const CopyFailingTask&) { throw std::bad_alloc(); }
+  void operator()() const { ++*ran; }
+};
+
+TEST(WorkersTest, ATaskThatCannotBeHandedOutReachesRun) {
+  for (int threads : kThreadCounts) {
+    Workers workers(threads);
+    std::atomic<int> ran{0};
+    bool threw = false;
+    try {
+      workers.Run([&] { workers.Spawn(true, CopyFailingTask(ran)); });
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, workers.Threads() > 1) << threads;
+    EXPECT_EQ(ran.load(), threw ? 0 : 1) << threads;
+    std::atomic<int> later{0};
+    workers.Run([&] {
+      for (int i = 0; i < 8; ++i) workers.Spawn(true, [&] { ++later; });
+    });
+    EXPECT_EQ(later.load(), 8) << threads;
   }
 }
 

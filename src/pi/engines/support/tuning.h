@@ -11,10 +11,10 @@ namespace tarnovik::engine {
 // Leaves of the product tree over the Euler passes, and of the direct
 // phase's binary splitting.
 inline constexpr std::int64_t kTreeLeafPasses = 32;
+inline constexpr std::int64_t kDirectLeafTerms = 64;
 // Leaves of the residue tree: twice as long take as long and keep half as
 // many nodes (about 2 MiB less at 131055 digits).
 inline constexpr std::int64_t kResidueLeafPasses = 64;
-inline constexpr std::int64_t kDirectLeafTerms = 64;
 // Residue tree nodes of at least this many passes have their lengths from
 // log-gamma, which is tighter than the sums of their factors' lengths.
 inline constexpr std::int64_t kTightPasses = 1024;
@@ -53,7 +53,8 @@ inline constexpr std::size_t kParallelProductLimbs = 2000;
 // The Euler chain builds the next tree beside its left half only for terms
 // longer than this.
 inline constexpr std::size_t kParallelChainBits = 20000;
-// Below these sizes the two halves of an engine run one after the other.
+// Below this many direct passes the exact engine's two phases run one
+// after the other.
 inline constexpr std::int64_t kParallelExactDirectPasses = 10000;
 // The engines start threads only above this top limb: below it, starting
 // them (about 0.9 ms: the probe of thread_probe.h, oneTBB's first arena,

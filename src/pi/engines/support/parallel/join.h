@@ -16,7 +16,9 @@ class Join {
 
   // Before any input can arrive.
   void Expect(int inputs) { pending_.store(inputs, std::memory_order_relaxed); }
-  // One input more, added by an input that has not yet arrived.
+  // More inputs, while one already counted has yet to arrive, so that the
+  // count cannot have reached 0 (a part that splits in two, a hold taken
+  // before the work that releases it starts).
   void Add(int inputs) { pending_.fetch_add(inputs, std::memory_order_relaxed); }
   // True for the last input.
   bool Arrive() { return pending_.fetch_sub(1, std::memory_order_acq_rel) == 1; }

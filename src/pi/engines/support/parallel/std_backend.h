@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -27,7 +28,7 @@ namespace tarnovik::engine {
 
 class ParallelBackend {
  public:
-  explicit ParallelBackend(int threads) : threads_(threads) {}
+  explicit ParallelBackend(int threads) : threads_(threads), mostHelpers_(threads - 1) {}
   ~ParallelBackend() {
     for (auto& helper : helpers_) {
       {
@@ -78,11 +79,20 @@ class ParallelBackend {
       task();
       return;
     }
+    // Counted only once nothing can throw any more (the function may
+    // allocate): a count that no helper takes back would keep Run waiting.
+    std::function<void()> work;
+    try {
+      work = std::forward<Task>(task);
+    } catch (...) {
+      BackToIdle(*helper);
+      throw;
+    }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       ++outstanding_;
     }
-    Hand(*helper, std::function<void()>(std::forward<Task>(task)), nullptr);
+    Hand(*helper, std::move(work), nullptr);
   }
 
   template <typename Task>
@@ -169,16 +179,25 @@ class ParallelBackend {
       idle_.pop_back();
       return helper;
     }
-    if (static_cast<int>(helpers_.size()) >= threads_ - 1) return nullptr;
+    if (static_cast<int>(helpers_.size()) >= mostHelpers_) return nullptr;
+    // Room for every helper first: once its thread runs, neither list may
+    // fail to take it (idle_ takes it from Serve, where nothing catches).
+    helpers_.reserve(static_cast<std::size_t>(mostHelpers_));
+    idle_.reserve(static_cast<std::size_t>(mostHelpers_));
     auto helper = std::make_unique<Helper>();
     try {
       helper->thread = std::thread([this, h = helper.get()] { Serve(*h); });
     } catch (const std::system_error&) {
-      threads_ = static_cast<int>(helpers_.size()) + 1;
+      mostHelpers_ = static_cast<int>(helpers_.size());
       return nullptr;
     }
     helpers_.push_back(std::move(helper));
     return helpers_.back().get();
+  }
+
+  void BackToIdle(Helper& helper) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    idle_.push_back(&helper);
   }
 
   void Hand(Helper& helper, std::function<void()> work, Half* half) {
@@ -215,11 +234,7 @@ class ParallelBackend {
         error = std::current_exception();
       }
       work = nullptr;  // what the task held goes with it, on its own thread
-      {
-        // Idle again before the work's waiter may go on and hand out more.
-        const std::lock_guard<std::mutex> lock(mutex_);
-        idle_.push_back(&helper);
-      }
+      BackToIdle(helper);  // before the work's waiter may go on and hand out more
       if (half) {
         {
           const std::lock_guard<std::mutex> lock(helper.mutex);
@@ -242,7 +257,8 @@ class ParallelBackend {
   std::mutex mutex_;  // the pool's: its helpers, which are idle, the tasks outstanding, the first failure
   std::vector<std::unique_ptr<Helper>> helpers_;
   std::vector<Helper*> idle_;
-  int threads_;  // the evaluation's threads: the helpers and the caller
+  const int threads_;  // the evaluation's threads: the helpers and the caller
+  int mostHelpers_;    // threads_ - 1, or those started once the system refused one; under mutex_
   std::atomic<bool> running_{false};  // within Run
   int outstanding_ = 0;  // tasks spawned and not yet done, under mutex_
   std::condition_variable allDone_;  // outstanding_ back at 0

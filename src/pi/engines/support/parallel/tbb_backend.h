@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -54,7 +55,7 @@ class ParallelBackend {
       // Two arenas each as wide as the evaluation would between them ask
       // for twice its workers: the limit keeps oneTBB's pool to the
       // threads probed and the cap.
-      width_.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads_));
+      LimitPool(threads_);
       arena_.emplace(threads_);
       backgroundArena_.emplace(threads_, 1, tbb::task_arena::priority::low);
       spread_.emplace();
@@ -168,6 +169,20 @@ class ParallelBackend {
       arena_->execute(std::forward<Work>(work));
   }
 
+  // oneTBB's pool is the process's, and so is a limit on it. A limit that
+  // ended with its evaluation let oneTBB start the workers the arenas had
+  // asked for after all, up to the processors (under load, 8 threads grew
+  // to 13 as it ended, the arenas gone 100 ms before), threads no probe
+  // had tried. So each evaluation's limit holds until the next one's
+  // replaces it, the lower of the two meanwhile.
+  static void LimitPool(int threads) {
+    static std::mutex mutex;
+    static tbb::global_control* limit = nullptr;  // never ended: the pool outlives every evaluation
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto* next = new tbb::global_control(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
+    delete std::exchange(limit, next);
+  }
+
   // Once a task throws, oneTBB cancels the work that shares its group,
   // splits nested in that work included: their halves that had not started
   // are dropped, and parallel_invoke and parallel_for return as if done.
@@ -177,7 +192,6 @@ class ParallelBackend {
 
   int threads_;
   bool probed_ = false;
-  std::optional<tbb::global_control> width_;  // made before the arenas, ended after them
   std::optional<tbb::task_arena> arena_;
   std::optional<tbb::task_arena> backgroundArena_;  // of low priority, for SpawnBackground
   std::optional<ThreadSpread> spread_;

@@ -122,12 +122,15 @@ class Workers {
 
  private:
   // Whether this evaluation's threads can run, found out at the first Run
-  // or split (the backend may then also find that fewer can than asked).
+  // or split (the backend may then also find that fewer can than asked,
+  // or none: Threads() is then 1, and the splits that ask it split no
+  // more). Splits in tasks call it too, on any thread, and read threads_
+  // there: only the first call, on the thread that owns the workers before
+  // any task runs, may change it.
   bool Start() {
     const int started = backend_.Start();
-    if (started < 2) return false;
-    threads_ = std::min(threads_, started);
-    return true;
+    if (started < threads_) threads_ = std::max(started, 1);
+    return threads_ > 1;
   }
 
   int threads_;
