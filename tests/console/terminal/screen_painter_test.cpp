@@ -308,10 +308,10 @@ TEST(ScreenPainterTest, TerminalMirrorsTheModelThroughRandomChanges) {
 
 // A listing's line ends in one batch: each row that scrolled off is painted
 // as it was when it left, then goes off the top of the terminal with one
-// line feed, into the scrollback, in order and once; the screen is the
-// model's, row 25 blank in its colours. Few bytes: the rows that leave at
-// once are painted where they stand, the rest streamed, a row and a line
-// feed each.
+// index (CR ESC D), into the scrollback, in order and once; the screen is
+// the model's, row 25 blank in its colours. Few bytes: the rows that leave
+// at once are painted where they stand, the rest streamed, a row and an
+// index each.
 TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
   struct Case {
     TerminalSize size;
@@ -347,7 +347,7 @@ TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
       ExpectMirrors(mirror.terminal, mirror.model, when);
       // Each row that left no more than once in full, with its CR ESC D and
       // the colours of every seventh row (20 bytes); beyond column 80 the
-      // terminal's own colours for the line feed, and the model's again.
+      // terminal's own colours for the index, and the model's again.
       const std::size_t columns = static_cast<std::size_t>(std::min(size.columns, Screen::kColumns));
       const std::size_t colours = size.columns > Screen::kColumns ? 14 : 0;
       EXPECT_LE(bytes.size(), static_cast<std::size_t>(scrolls) * (columns + 3 + colours + 6) + 24 * 20 + 200)
