@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/process/wait_status.h"
 #include "support/pty/job.h"
 #include "support/pty/screen_checks.h"
 #include "support/pty/session.h"
@@ -24,7 +25,10 @@
 namespace tarnovik::terminal_tests {
 
 using namespace std::chrono_literals;
+using testing::Describe;
 using testing::DescribeSettings;
+using testing::ExitCode;
+using testing::ExitedWithZero;
 using testing::ExpectRed;
 using testing::IsTimeStamp;
 using testing::JobOptions;
@@ -54,22 +58,6 @@ inline const std::string kSixtyLastLine{testing::expected::sixtyDigitRows[1]};
 inline const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kUp = "\x1b[A", kHome = "\x1b[H", kEnd = "\x1bOF",
                          kInsert = "\x1b[2~", kDelete = "\x1b[3~", kCtrlLeft = "\x1b[1;5D",
                          kCtrlRight = "\x1b[1;5C", kF1 = "\x1bOP";
-
-inline int ExitCode(std::optional<int> status) {
-  if (!status) return -1000;
-  if (WIFSIGNALED(*status)) return -WTERMSIG(*status);
-  return WEXITSTATUS(*status);
-}
-
-inline std::string Describe(std::optional<int> status) {
-  if (!status) return "still running at the bound";
-  if (WIFSIGNALED(*status)) return std::string("ended by ") + strsignal(WTERMSIG(*status));
-  return "exit status " + std::to_string(WEXITSTATUS(*status));
-}
-
-inline bool ExitedWithZero(std::optional<int> status) {
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
 
 // `row` shows `text`, and the whole 80 by 25 screen has been drawn: its last
 // cell, which a redraw paints last, is red. A redraw may come in more than
