@@ -46,7 +46,7 @@ inline const std::string kCreditLine{testing::expected::credit};
 inline const std::string kContinueLine{testing::expected::continueLine};
 inline const std::string kPrompt{testing::expected::prompt};
 // The prompt as a row shows it trimmed, without its trailing blank.
-inline const std::string kTrimmedPrompt = kPrompt.substr(0, kPrompt.find_last_not_of(' ') + 1);
+inline const std::string kTrimmedPrompt = testing::WithoutTrailingBlanks(kPrompt);
 inline const std::string kCorrect{testing::expected::correctTheEntry};
 inline const std::string kPressAnyKey{testing::expected::pressAnyKey};
 inline const std::string kInterrupted{testing::expected::interrupted};
