@@ -66,6 +66,20 @@ inline bool DrawnWith(const VtermScreen& screen, int row, const std::string& tex
   return Trimmed(screen, row) == text && screen.Cell(25, 80).background == 1;
 }
 
+// The scroll area last set (CSI 1;n r) undone after it (CSI r), so that the
+// whole screen scrolls again. Told from the bytes: on a terminal of 25 rows
+// the area of rows 1 to 25 scrolls just as the whole screen does.
+inline bool ScrollAreaUndone(const std::string& output) {
+  std::size_t lastArea = std::string::npos;
+  for (std::size_t at = output.find("\x1b[1;"); at != std::string::npos; at = output.find("\x1b[1;", at + 1)) {
+    std::size_t end = at + 4;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    if (end > at + 4 && end < output.size() && output[end] == 'r') lastArea = at;
+  }
+  const std::size_t reset = output.rfind("\x1b[r");
+  return lastArea != std::string::npos && reset != std::string::npos && reset > lastArea;
+}
+
 // The prompt on `row`, its cursor shown where the typing begins.
 inline bool PromptWaiting(const VtermScreen& screen, int row) {
   return Trimmed(screen, row) == kTrimmedPrompt && screen.CursorVisible() && screen.CursorRow() == row &&
@@ -111,9 +125,7 @@ class TerminalRunTest : public ::testing::Test {
     session.screen().Feed("$");
     EXPECT_EQ(screen.Cell(cursorRow, 1).background, -1);
     EXPECT_EQ(screen.Cell(cursorRow, 1).foreground, -1);
-    const std::string row2 = screen.RowText(2);
-    session.screen().Feed("\x1b[25;1H\n");
-    EXPECT_EQ(screen.RowText(1), row2);
+    EXPECT_TRUE(ScrollAreaUndone(session.Output()));
   }
 
   std::optional<PtySession> session_;
@@ -136,7 +148,8 @@ class TerminalJobTest : public ::testing::Test {
   }
 
   // The terminal as it was found: settings, the cursor shown in the
-  // terminal's own shape, and whatever comes next in the terminal's colours.
+  // terminal's own shape, whatever comes next in the terminal's colours, and
+  // the whole screen scrolling.
   static void ExpectLeftAsFound(PtyJob& job) {
     VtermScreen& screen = job.screen();
     EXPECT_TRUE(SameSettings(job.Settings(), job.SettingsAtStart()))
@@ -149,6 +162,7 @@ class TerminalJobTest : public ::testing::Test {
     EXPECT_EQ(screen.Cell(row, 1).background, -1);
     EXPECT_EQ(screen.Cell(row, 1).foreground, -1);
     EXPECT_EQ(job.Output().find("\x1b[?1049"), std::string::npos);
+    EXPECT_TRUE(ScrollAreaUndone(job.Output()));
   }
 
   // The listing of 60 digits on rows 4 to 8 of a whole screen.
