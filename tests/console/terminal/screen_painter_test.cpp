@@ -610,13 +610,27 @@ TEST(ScreenPainterTest, LeavingGivesTheTerminalBackItsColoursScrollingAndCursor)
   mirror.terminal.Feed("$ ");
   EXPECT_EQ(mirror.terminal.Cell(25, 1).background, -1);
   EXPECT_EQ(mirror.terminal.Cell(25, 3).background, 1);
-  // The whole screen scrolls again: a line feed on row 25 moves all up,
-  // and the row it brings in is the terminal's own.
+  // A line feed on row 25 moves all up, and the row it brings in is the
+  // terminal's own.
   mirror.terminal.Feed("\n");
   EXPECT_EQ(mirror.terminal.RowText(23).substr(0, 4), "last");
   EXPECT_EQ(mirror.terminal.RowText(24).substr(0, 2), "$ ");
   EXPECT_EQ(mirror.terminal.Cell(25, 1).background, -1);
   EXPECT_EQ(mirror.terminal.Cell(25, 80).background, -1);
+
+  // The whole screen scrolls again, rows below the scroll area of rows 1 to
+  // 25 included: on a taller terminal a line feed on its last row moves all
+  // up, where before the leave it would not have moved a row.
+  Mirror tall(30, 80);
+  tall.model.SetColours(10, 4);
+  tall.model.Clear();
+  tall.model.Print("first", true);
+  tall.model.Print("second", true);
+  tall.Paint();
+  const LeavePlace tallPlace = LeavePlaceFor(tall.model.Position(), tall.size);
+  tall.terminal.Feed(std::string(leave, FormatLeave(leave, sizeof leave, tallPlace, {})));
+  tall.terminal.Feed("\x1b[30;1H\n");
+  EXPECT_EQ(tall.terminal.RowText(1).substr(0, 6), "second");
 }
 
 TEST(ScreenPainterTest, LeaveIsCutToItsBufferAndWritesNoFurther) {
