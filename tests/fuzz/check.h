@@ -24,9 +24,6 @@ void SetCurrentInput(const std::uint8_t* data, std::size_t size);
 // Where the input came from (a corpus file), for the same reason.
 void SetCurrentName(std::string name);
 
-// The bytes as C escapes, for messages.
-std::string Escaped(std::string_view bytes);
-
 [[noreturn]] void Fail(const std::string& what);
 
 inline void Check(bool ok, const char* what) {

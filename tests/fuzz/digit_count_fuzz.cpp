@@ -9,6 +9,7 @@
 #include "dialogue/digit_count.h"
 #include "fuzz/check.h"
 #include "fuzz/digit_count_reference.h"
+#include "support/escaped.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::string Describe(const tarnovik::DigitCountParse& p) {
   using Outcome = tarnovik::DigitCountParse::Outcome;
   switch (p.outcome) {
     case Outcome::Value: return "value " + std::to_string(p.value);
-    case Outcome::ValueFailure: return "failure \"" + tarnovik::fuzz::Escaped(p.message) + "\"";
+    case Outcome::ValueFailure: return "failure \"" + tarnovik::testing::Escaped(p.message) + "\"";
     case Outcome::Refused: return "refused";
   }
   return "?";

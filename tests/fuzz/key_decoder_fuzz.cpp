@@ -22,6 +22,7 @@
 #include "console/terminal/key_decoder.h"
 #include "console/model/text/utf8.h"
 #include "fuzz/check.h"
+#include "support/escaped.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void FuzzTokens(Bytes in) {
     const std::string token = MakeToken(kind, in);
     const std::vector<DecodeStep> alone = DecodeWhole(token, 0x1C);
     const auto Require = [&](bool ok, const char* what) {
-      if (!ok) Fail(std::string(what) + ": \"" + tarnovik::fuzz::Escaped(token) + "\" gives" + Describe(alone));
+      if (!ok) Fail(std::string(what) + ": \"" + tarnovik::testing::Escaped(token) + "\" gives" + Describe(alone));
     };
     switch (kind) {
       case Token::Printable:

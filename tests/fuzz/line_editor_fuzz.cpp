@@ -28,6 +28,7 @@
 #include "dialogue/line_editor.h"
 #include "fuzz/check.h"
 #include "support/console/run_scope.h"
+#include "support/escaped.h"
 #include "support/texts/expected_texts.h"
 
 namespace {
@@ -221,7 +222,7 @@ class CheckingKeys final : public tarnovik::KeySource {
         for (int c = 1; c <= Screen::kColumns; ++c)
           if (!(screen.At(r, c) == expected_.At(r, c)))
             Fail("screen differs at row " + std::to_string(r) + " column " + std::to_string(c) + ": shows \"" +
-                 tarnovik::fuzz::Escaped(screen.RowText(r)) + "\"");
+                 tarnovik::testing::Escaped(screen.RowText(r)) + "\"");
     }
     const ScreenPosition cursor = onScreen_->CursorCell(line_.cursor);
     Check(screen.Position() == cursor, "the print position is not at the cursor");

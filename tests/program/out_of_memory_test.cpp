@@ -15,11 +15,11 @@
 #include <cmath>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/dialogue/transcripts.h"
+#include "support/files.h"
 #include "support/pty/program_run.h"
 #include "support/temporary_directory.h"
 #include "support/texts/expected_texts.h"
@@ -35,13 +35,6 @@ const std::string kOutOfMemoryReport = testing::ReportLine(testing::expected::ou
 // integers, and what else the run needs.
 const std::set<std::string> kMemorySites = {"1C3A:0158", "1C3A:0177", "1C3A:0236", "1A05:0114"};
 constexpr int kDigits = 131051;
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int RowsStartingWith(const VtermScreen& screen, const std::string& text) {
   int rows = 0;
@@ -117,7 +110,7 @@ RedirectedRun RunRedirected(const Failing& failing, const std::string& counts = 
     run.status = session.WaitForExit(std::chrono::seconds(60));
     run.errors = session.RedirectedOutput();
   }
-  run.output = testing::MaskTimeStamps(ReadWhole(options.stdoutFile));
+  run.output = testing::MaskTimeStamps(testing::ReadFile(options.stdoutFile));
   return run;
 }
 
@@ -154,7 +147,7 @@ TEST_P(RedirectedOutOfMemoryTest, OneReportAfterWhatWasWritten) {
   // allocations it makes.
   const RedirectedRun whole = RunRedirected({}, counts);
   ASSERT_TRUE(ExitedWithZero(whole.status)) << Describe(whole.status);
-  const long total = std::atol(ReadWhole(counts).c_str());
+  const long total = std::atol(testing::ReadFile(counts).c_str());
   ASSERT_GT(total, 1000) << "the allocations were not counted";
   for (const long n : Sweep(total, 30)) {
     const RedirectedRun run = RunRedirected({n, mode.later});

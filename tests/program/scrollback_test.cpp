@@ -21,11 +21,6 @@ constexpr int kShellLines = 60;
 // 20000 digits are 5001 groups, 15 to a row.
 constexpr int kGroupRows = (kDigits / 4 + 1 + 14) / 15;
 
-std::string WithoutTrailingBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // The rows of groups of the listing as redirected output has them: the
 // lines between "pi=3." and the first empty line after it.
 std::vector<std::string> RedirectedGroupRows() {
@@ -57,7 +52,7 @@ Shown ScrollbackAndScreen(const VtermScreen& screen) {
   Shown shown;
   shown.scrollbackLines = screen.ScrollbackLines();
   for (int line = 0; line < screen.ScrollbackLines(); ++line)
-    shown.lines.push_back(WithoutTrailingBlanks(screen.ScrollbackText(line)));
+    shown.lines.push_back(testing::WithoutTrailingBlanks(screen.ScrollbackText(line)));
   for (int row = 1; row <= screen.Rows(); ++row) shown.lines.push_back(Trimmed(screen, row));
   return shown;
 }

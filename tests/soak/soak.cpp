@@ -28,14 +28,14 @@
 #include <vector>
 
 #include "soak/command_line.h"
-#include "soak/escaped.h"
 #include "soak/stream_maker.h"
 #include "soak/transcript.h"
+#include "support/escaped.h"
 #include "support/process/run_command.h"
 
 namespace {
 
-using tarnovik::soak::Escaped;
+using tarnovik::testing::Escaped;
 using tarnovik::soak::ExpectedRun;
 using tarnovik::soak::MakeStream;
 using tarnovik::soak::Random;

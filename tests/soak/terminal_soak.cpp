@@ -11,13 +11,11 @@
 //   tarnovik_terminal_soak --program PATH [--streams N] [--seed S] [--only I]
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <vterm.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,16 +26,18 @@
 #include "console/terminal/key_decoder.h"
 #include "console/model/text/utf8.h"
 #include "dialogue/main_sequence.h"
+#include "support/escaped.h"
+#include "support/process/wait_status.h"
 #include "support/pty/job.h"
+#include "support/pty/screen_checks.h"
 #include "support/texts/expected_texts.h"
 #include "soak/command_line.h"
-#include "soak/escaped.h"
 #include "soak/stream_maker.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using tarnovik::soak::Escaped;
+using tarnovik::testing::Escaped;
 using tarnovik::testing::JobOptions;
 using tarnovik::testing::PtyJob;
 using tarnovik::testing::VtermScreen;
@@ -72,13 +72,6 @@ tarnovik::Screen ModelScreen(const std::string& stream, bool redirected) {
   return console.screen();
 }
 
-bool TimeStampAt(std::string_view text) {
-  if (text.size() < 8) return false;
-  for (std::size_t i = 0; i < 8; ++i)
-    if (i % 3 == 2 ? text[i] != ':' : (text[i] < '0' || text[i] > '9')) return false;
-  return true;
-}
-
 std::string CellText(const VtermScreen& screen, int row, int column) {
   const char32_t c = screen.Cell(row, column).character;
   return c == 0 ? " " : tarnovik::EncodeUtf8(c);
@@ -105,7 +98,7 @@ std::optional<std::string> CompareScreens(const VtermScreen& terminal, const tar
         return "row " + std::to_string(row) + " column " + std::to_string(column) + ": the terminal shows \"" +
                terminal.RowText(row) + "\", the model \"" + tarnovik::Cp437ToUtf8(modelRow) + "\"";
     }
-    if (stamp && !TimeStampAt(shown)) return "row " + std::to_string(row) + " shows no time stamp: " + shown;
+    if (stamp && !tarnovik::testing::IsTimeStamp(shown.substr(0, 8))) return "row " + std::to_string(row) + " shows no time stamp: " + shown;
   }
   return std::nullopt;
 }
@@ -126,9 +119,7 @@ std::optional<std::string> RunOnce(const std::string& program, const std::string
   }
   const std::optional<int> status = job.WaitForExit(20s);
   if (!status) return "did not end";
-  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
-    return WIFSIGNALED(*status) ? std::string("ended by ") + strsignal(WTERMSIG(*status))
-                                : "exit status " + std::to_string(WEXITSTATUS(*status));
+  if (!tarnovik::testing::ExitedWithZero(status)) return tarnovik::testing::Describe(status);
   if (!tarnovik::testing::SameSettings(job.Settings(), job.SettingsAtStart()))
     return "terminal settings not put back: " + tarnovik::testing::DescribeSettings(job.Settings());
   VtermScreen& screen = job.screen();

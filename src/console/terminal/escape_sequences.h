@@ -85,6 +85,15 @@ class Buffer {
   std::size_t size_ = 0;
 };
 
+// SGR: the terminal's colour codes (30-37 or 90-97, 40-47), after a reset.
+inline void Colours(Buffer& out, int foregroundCode, int backgroundCode) {
+  out.Append("\x1b[0;");
+  out.Number(foregroundCode);
+  out.Put(';');
+  out.Number(backgroundCode);
+  out.Put('m');
+}
+
 // DECSTBM rows 1 to `lastRow`.
 inline void ScrollArea(Buffer& out, int lastRow) {
   out.Append("\x1b[1;");

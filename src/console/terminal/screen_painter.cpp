@@ -226,7 +226,10 @@ void ScreenPainter::SetAttribute(std::string& out, std::uint8_t attribute) {
   const int background = (attribute >> 4) & 0x07;
   const int foregroundCode = (foreground >= 8 ? 90 : 30) + kAnsiColour[static_cast<std::size_t>(foreground & 7)];
   const int backgroundCode = 40 + kAnsiColour[static_cast<std::size_t>(background)];
-  out += "\x1b[0;" + std::to_string(foregroundCode) + ";" + std::to_string(backgroundCode) + "m";
+  char data[16];
+  escape::Buffer buffer(data, sizeof data);
+  escape::Colours(buffer, foregroundCode, backgroundCode);
+  out.append(data, buffer.Size());
 }
 
 void ScreenPainter::SetCursorVisible(std::string& out, bool visible) {

@@ -45,8 +45,8 @@ class ScreenPainter {
   // that have left the top of the view since the last call, in order, as
   // they were when they left (PaintBatch gathers them); each goes into the
   // terminal's scrollback. The first call pushes what the terminal showed
-  // before into its scrollback, then clears and draws all; the first after
-  // Forget or a change of `size` clears and draws all in place.
+  // before into its scrollback, then draws every cell over it; the first
+  // after Forget or a change of `size` draws every cell anew in place.
   // The bytes stay valid until the next call.
   std::string_view Paint(const Screen& screen, TerminalSize size, std::span<const ScreenRow> leftView = {});
 

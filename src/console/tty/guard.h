@@ -5,8 +5,9 @@
 // put back as it was found:
 //   the end of the run        a hook of EndRun (and atexit, as a net)
 //   a signal that ends the    restore, then the signal's own action; the
-//   run (kFatalSignals,       handlers write and call tcsetattr, no more
-//   kOtherEndingSignals)
+//   run (kFatalSignals,       handlers write what the terminal takes in
+//   kOtherEndingSignals)      a quarter of a second, then tcsetattr
+//                             (TCSANOW), no more
 //   SIGTSTP                   restore, stop; SIGCONT raw mode again and a
 //                             redraw from the model, outside the handler
 //   SIGWINCH                  a flag; the redraw happens outside the handler

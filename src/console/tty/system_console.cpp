@@ -100,8 +100,8 @@ ClockReading LocalClock() {
 // decoded) and its screen; where standard input is no terminal the keys are
 // never read, and without any terminal, or on a plain one, nothing is drawn.
 // What must be put back at the end hooks into AtEndOfRun
-// (console/end_of_run.h), which every way out of the run reaches, and into
-// the terminal guard's signal handlers.
+// (console/model/run/end_of_run.h), which every way out of the run reaches,
+// and into the terminal guard's signal handlers.
 std::unique_ptr<Console> MakeSystemConsole() {
   // A reader of standard output that goes away shows up as a failed write,
   // which ends the run quietly, not as a signal; so does a file that has

@@ -308,10 +308,10 @@ TEST(ScreenPainterTest, TerminalMirrorsTheModelThroughRandomChanges) {
 
 // A listing's line ends in one batch: each row that scrolled off is painted
 // as it was when it left, then goes off the top of the terminal with one
-// line feed, into the scrollback, in order and once; the screen is the
-// model's, row 25 blank in its colours. Few bytes: the rows that leave at
-// once are painted where they stand, the rest streamed, a row and a line
-// feed each.
+// index (CR ESC D), into the scrollback, in order and once; the screen is
+// the model's, row 25 blank in its colours. Few bytes: the rows that leave
+// at once are painted where they stand, the rest streamed, a row and an
+// index each.
 TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
   struct Case {
     TerminalSize size;
@@ -347,7 +347,7 @@ TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
       ExpectMirrors(mirror.terminal, mirror.model, when);
       // Each row that left no more than once in full, with its CR ESC D and
       // the colours of every seventh row (20 bytes); beyond column 80 the
-      // terminal's own colours for the line feed, and the model's again.
+      // terminal's own colours for the index, and the model's again.
       const std::size_t columns = static_cast<std::size_t>(std::min(size.columns, Screen::kColumns));
       const std::size_t colours = size.columns > Screen::kColumns ? 14 : 0;
       EXPECT_LE(bytes.size(), static_cast<std::size_t>(scrolls) * (columns + 3 + colours + 6) + 24 * 20 + 200)
@@ -610,13 +610,27 @@ TEST(ScreenPainterTest, LeavingGivesTheTerminalBackItsColoursScrollingAndCursor)
   mirror.terminal.Feed("$ ");
   EXPECT_EQ(mirror.terminal.Cell(25, 1).background, -1);
   EXPECT_EQ(mirror.terminal.Cell(25, 3).background, 1);
-  // The whole screen scrolls again: a line feed on row 25 moves all up,
-  // and the row it brings in is the terminal's own.
+  // A line feed on row 25 moves all up, and the row it brings in is the
+  // terminal's own.
   mirror.terminal.Feed("\n");
   EXPECT_EQ(mirror.terminal.RowText(23).substr(0, 4), "last");
   EXPECT_EQ(mirror.terminal.RowText(24).substr(0, 2), "$ ");
   EXPECT_EQ(mirror.terminal.Cell(25, 1).background, -1);
   EXPECT_EQ(mirror.terminal.Cell(25, 80).background, -1);
+
+  // The whole screen scrolls again, rows below the scroll area of rows 1 to
+  // 25 included: on a taller terminal a line feed on its last row moves all
+  // up, where before the leave it would not have moved a row.
+  Mirror tall(30, 80);
+  tall.model.SetColours(10, 4);
+  tall.model.Clear();
+  tall.model.Print("first", true);
+  tall.model.Print("second", true);
+  tall.Paint();
+  const LeavePlace tallPlace = LeavePlaceFor(tall.model.Position(), tall.size);
+  tall.terminal.Feed(std::string(leave, FormatLeave(leave, sizeof leave, tallPlace, {})));
+  tall.terminal.Feed("\x1b[30;1H\n");
+  EXPECT_EQ(tall.terminal.RowText(1).substr(0, 6), "second");
 }
 
 TEST(ScreenPainterTest, LeaveIsCutToItsBufferAndWritesNoFurther) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/process/wait_status.h"
 #include "support/pty/job.h"
 #include "support/pty/screen_checks.h"
 #include "support/pty/session.h"
@@ -24,7 +25,10 @@
 namespace tarnovik::terminal_tests {
 
 using namespace std::chrono_literals;
+using testing::Describe;
 using testing::DescribeSettings;
+using testing::ExitCode;
+using testing::ExitedWithZero;
 using testing::ExpectRed;
 using testing::IsTimeStamp;
 using testing::JobOptions;
@@ -42,7 +46,7 @@ inline const std::string kCreditLine{testing::expected::credit};
 inline const std::string kContinueLine{testing::expected::continueLine};
 inline const std::string kPrompt{testing::expected::prompt};
 // The prompt as a row shows it trimmed, without its trailing blank.
-inline const std::string kTrimmedPrompt = kPrompt.substr(0, kPrompt.find_last_not_of(' ') + 1);
+inline const std::string kTrimmedPrompt = testing::WithoutTrailingBlanks(kPrompt);
 inline const std::string kCorrect{testing::expected::correctTheEntry};
 inline const std::string kPressAnyKey{testing::expected::pressAnyKey};
 inline const std::string kInterrupted{testing::expected::interrupted};
@@ -55,27 +59,25 @@ inline const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kUp = "\x1b[A", kH
                          kInsert = "\x1b[2~", kDelete = "\x1b[3~", kCtrlLeft = "\x1b[1;5D",
                          kCtrlRight = "\x1b[1;5C", kF1 = "\x1bOP";
 
-inline int ExitCode(std::optional<int> status) {
-  if (!status) return -1000;
-  if (WIFSIGNALED(*status)) return -WTERMSIG(*status);
-  return WEXITSTATUS(*status);
-}
-
-inline std::string Describe(std::optional<int> status) {
-  if (!status) return "still running at the bound";
-  if (WIFSIGNALED(*status)) return std::string("ended by ") + strsignal(WTERMSIG(*status));
-  return "exit status " + std::to_string(WEXITSTATUS(*status));
-}
-
-inline bool ExitedWithZero(std::optional<int> status) {
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
-
 // `row` shows `text`, and the whole 80 by 25 screen has been drawn: its last
 // cell, which a redraw paints last, is red. A redraw may come in more than
 // one read.
 inline bool DrawnWith(const VtermScreen& screen, int row, const std::string& text) {
   return Trimmed(screen, row) == text && screen.Cell(25, 80).background == 1;
+}
+
+// The scroll area last set (CSI 1;n r) undone after it (CSI r), so that the
+// whole screen scrolls again. Told from the bytes: on a terminal of 25 rows
+// the area of rows 1 to 25 scrolls just as the whole screen does.
+inline bool ScrollAreaUndone(const std::string& output) {
+  std::size_t lastArea = std::string::npos;
+  for (std::size_t at = output.find("\x1b[1;"); at != std::string::npos; at = output.find("\x1b[1;", at + 1)) {
+    std::size_t end = at + 4;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    if (end > at + 4 && end < output.size() && output[end] == 'r') lastArea = at;
+  }
+  const std::size_t reset = output.rfind("\x1b[r");
+  return lastArea != std::string::npos && reset != std::string::npos && reset > lastArea;
 }
 
 // The prompt on `row`, its cursor shown where the typing begins.
@@ -123,9 +125,7 @@ class TerminalRunTest : public ::testing::Test {
     session.screen().Feed("$");
     EXPECT_EQ(screen.Cell(cursorRow, 1).background, -1);
     EXPECT_EQ(screen.Cell(cursorRow, 1).foreground, -1);
-    const std::string row2 = screen.RowText(2);
-    session.screen().Feed("\x1b[25;1H\n");
-    EXPECT_EQ(screen.RowText(1), row2);
+    EXPECT_TRUE(ScrollAreaUndone(session.Output()));
   }
 
   std::optional<PtySession> session_;
@@ -148,7 +148,8 @@ class TerminalJobTest : public ::testing::Test {
   }
 
   // The terminal as it was found: settings, the cursor shown in the
-  // terminal's own shape, and whatever comes next in the terminal's colours.
+  // terminal's own shape, whatever comes next in the terminal's colours, and
+  // the whole screen scrolling.
   static void ExpectLeftAsFound(PtyJob& job) {
     VtermScreen& screen = job.screen();
     EXPECT_TRUE(SameSettings(job.Settings(), job.SettingsAtStart()))
@@ -161,6 +162,7 @@ class TerminalJobTest : public ::testing::Test {
     EXPECT_EQ(screen.Cell(row, 1).background, -1);
     EXPECT_EQ(screen.Cell(row, 1).foreground, -1);
     EXPECT_EQ(job.Output().find("\x1b[?1049"), std::string::npos);
+    EXPECT_TRUE(ScrollAreaUndone(job.Output()));
   }
 
   // The listing of 60 digits on rows 4 to 8 of a whole screen.

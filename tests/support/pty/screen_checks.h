@@ -10,12 +10,13 @@
 
 namespace tarnovik::testing {
 
-// The row's text without its trailing blanks.
-inline std::string Trimmed(const VtermScreen& screen, int row) {
-  std::string text = screen.RowText(row);
+inline std::string WithoutTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
+
+// The row's text without its trailing blanks.
+inline std::string Trimmed(const VtermScreen& screen, int row) { return WithoutTrailingBlanks(screen.RowText(row)); }
 
 // hh:mm:ss
 inline bool IsTimeStamp(const std::string& text) {
