@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/pty/program_run.h"
 
@@ -23,6 +25,17 @@ PtyOptions WineOptions() {
   return options;
 }
 
+// The first key, once Wine has taken the terminal out of its line mode:
+// Wine may draw the screen before it does, and a key typed then is echoed
+// by the terminal itself, behind Wine's back, which then draws the prompt
+// one column off (seen on two busy processors).
+void TypeFirstKey(PtySession& session, const std::string& key) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((session.Settings().c_lflag & ECHO) != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  session.Type(key);
+}
+
 class WineConsoleTest : public ::testing::Test {
  protected:
   PtySession& Start() {
@@ -32,7 +45,7 @@ class WineConsoleTest : public ::testing::Test {
   PtySession& StartAtEntry() {
     PtySession& session = Start();
     EXPECT_TRUE(session.WaitForRow(23, kContinueLine, std::chrono::seconds(60))) << Trimmed(session.screen(), 23);
-    session.Type("x");
+    TypeFirstKey(session, "x");
     EXPECT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }))
         << Trimmed(session.screen(), 1);
     return session;
@@ -49,7 +62,7 @@ TEST_F(WineConsoleTest, TitleScreenInColour) {
     EXPECT_EQ(Trimmed(screen, row), testing::expected::TitleScreenRow(row)) << "row " << row;
   ExpectRed(screen, 25, 80);
   EXPECT_FALSE(screen.CursorVisible());
-  session.Type("x");
+  TypeFirstKey(session, "x");
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
   session.Type("\x03");
   ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
@@ -150,7 +163,7 @@ TEST_F(WineConsoleTest, SmallWindowShowsTheRowsAroundThePrintPosition) {
   for (int shown = 1; shown <= 12; ++shown)
     EXPECT_EQ(Trimmed(screen, shown), clipped(testing::expected::TitleScreenRow(shown + 12))) << "row " << shown;
   ExpectRed(screen, 12, 40);
-  session.Type("x");
+  TypeFirstKey(session, "x");
   ASSERT_TRUE(session.WaitForRow(1, kTrimmedPrompt)) << Trimmed(screen, 1);
   session.Type("1000\r");
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 11)); }, std::chrono::seconds(60)))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialogue/transcripts.h"
 #include "support/process/run_command.h"
 
 namespace tarnovik {
@@ -14,18 +15,8 @@ namespace {
 
 using testing::CommandOptions;
 using testing::CommandResult;
+using testing::MaskTimeStamps;
 using testing::RunCommand;
-
-// hh:mm:ss anywhere in the text as "TT:TT:TT".
-std::string MaskTimeStamps(std::string text) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i + 8 <= text.size(); ++i) {
-    if (digit(text[i]) && digit(text[i + 1]) && text[i + 2] == ':' && digit(text[i + 3]) && digit(text[i + 4]) &&
-        text[i + 5] == ':' && digit(text[i + 6]) && digit(text[i + 7]))
-      text.replace(i, 8, "TT:TT:TT");
-  }
-  return text;
-}
 
 CommandResult RunWindowsProgram(const std::string& input) {
   CommandOptions options;
