@@ -60,6 +60,7 @@ TEST(BlockCacheTest, AGivenBackBlockIsItsClassesNextOnTheSameThread) {
   std::thread([&] {
     there = CachedAllocate(3000);
     CachedRelease(there, 3000);
+    ReleaseThreadBlocks();
   }).join();
   EXPECT_NE(there, a);
   EXPECT_NE(there, b);
@@ -81,6 +82,25 @@ TEST(BlockCacheTest, KeepsNoMoreThanItsBound) {
     for (std::size_t i = 0; i < kept; ++i) taken.push_back(CachedAllocate(1 << 20));
     for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(taken[i], blocks[kept - 1 - i]) << i;
     for (void* p : taken) CachedRelease(p, 1 << 20);
+    ReleaseThreadBlocks();
+  }).join();
+}
+
+TEST(BlockCacheTest, AThreadsReleaseEmptiesItsCacheAndItsCount) {
+  // Filled to its bound, then released: the cache holds nothing of its
+  // class any more, and takes as much again as it did at first.
+  std::thread([] {
+    const std::size_t kept = kCachedBytes / (1 << 20);
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < kept; ++i) blocks.push_back(CachedAllocate(1 << 20));
+    for (void* p : blocks) CachedRelease(p, 1 << 20);
+    ReleaseThreadBlocks();
+    std::vector<void*> fresh;
+    for (std::size_t i = 0; i < kept; ++i) fresh.push_back(CachedAllocate(1 << 20));
+    for (void* p : fresh) CachedRelease(p, 1 << 20);
+    for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(CachedAllocate(1 << 20), fresh[kept - 1 - i]) << i;
+    for (void* p : fresh) CachedRelease(p, 1 << 20);
+    ReleaseThreadBlocks();
   }).join();
 }
 

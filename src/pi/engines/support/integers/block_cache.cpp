@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace tarnovik::engine {
 namespace {
@@ -26,18 +27,14 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+// Trivially destructible, so that no destructor runs at the thread's end
+// (ReleaseThreadBlocks in block_cache.h).
 struct Cache {
   std::array<FreeBlock*, kClasses> lists{};
   std::size_t bytes = 0;
-  ~Cache() {
-    for (FreeBlock*& list : lists)
-      while (list) {
-        FreeBlock* block = list;
-        list = block->next;
-        std::free(block);
-      }
-  }
 };
+
+static_assert(std::is_trivially_destructible_v<Cache>);
 
 thread_local Cache cache;
 
@@ -65,6 +62,16 @@ void CachedRelease(void* p, std::size_t size) {
   block->next = cache.lists[c];
   cache.lists[c] = block;
   cache.bytes += ClassBytes(c);
+}
+
+void ReleaseThreadBlocks() {
+  for (FreeBlock*& list : cache.lists)
+    while (list) {
+      FreeBlock* block = list;
+      list = block->next;
+      std::free(block);
+    }
+  cache.bytes = 0;
 }
 
 void* CachedReallocate(void* p, std::size_t size, std::size_t newSize) {

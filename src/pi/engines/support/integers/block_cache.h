@@ -20,4 +20,12 @@ void* CachedAllocate(std::size_t size);
 void* CachedReallocate(void* p, std::size_t size, std::size_t newSize);
 void CachedRelease(void* p, std::size_t size);
 
+// Gives the calling thread's kept blocks back to the allocator. A thread
+// that has used the cache calls it before it ends: the cache is a plain
+// thread_local with no destructor, since MinGW-w64's emulated thread-local
+// storage may free such an object before its destructor has run (the
+// destructor then walked freed lists, and under Wine a thread of the pool
+// spun at its end for ever).
+void ReleaseThreadBlocks();
+
 }  // namespace tarnovik::engine

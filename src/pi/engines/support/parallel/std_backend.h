@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "pi/engines/support/integers/block_cache.h"
 #include "pi/engines/support/tuning.h"
 
 namespace tarnovik::engine {
@@ -186,7 +187,10 @@ class ParallelBackend {
     idle_.reserve(static_cast<std::size_t>(mostHelpers_));
     auto helper = std::make_unique<Helper>();
     try {
-      helper->thread = std::thread([this, h = helper.get()] { Serve(*h); });
+      helper->thread = std::thread([this, h = helper.get()] {
+        Serve(*h);
+        ReleaseThreadBlocks();  // GMP's memory this thread kept, where it kept any
+      });
     } catch (const std::system_error&) {
       mostHelpers_ = static_cast<int>(helpers_.size());
       return nullptr;
