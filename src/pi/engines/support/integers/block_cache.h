@@ -2,9 +2,9 @@
 // Memory for GMP's integers kept by each thread for its own next use: the
 // blocks a thread gives back wait in its own lists, by size class, for the
 // next allocation of that class on that thread, which then takes no lock.
-// For allocators that serve every thread behind one lock (Emscripten's): the
-// engine's threads make and drop temporaries at a rate that keeps them
-// waiting for each other there. Each thread keeps at most kCachedBytes.
+// For allocators that serve every thread behind one lock (Emscripten's,
+// Windows' C runtime's): the engine's threads make and drop temporaries at a
+// rate that keeps them waiting for each other there. Each thread keeps at most kCachedBytes.
 
 #include <cstddef>
 
