@@ -228,8 +228,8 @@ QuarterPiWork::QuarterPiWork(std::int32_t top, Workers& workers) : top_(top), wo
   constexpr std::size_t kGuardBits = 64;    // precision beyond N's
   constexpr std::size_t kBitsPerTerm = 46;  // each term after the first, at least
   bits_ = nb_ + kGuardBits;
-  terms_ = static_cast<std::int64_t>((nb_ + kGuardBits + 4) / kBitsPerTerm + 2);
-  series_ = std::make_unique<Series>(terms_, workers);
+  const auto terms = static_cast<std::int64_t>((nb_ + kGuardBits + 4) / kBitsPerTerm + 2);
+  series_ = std::make_unique<Series>(terms, workers);
   inputs_.Expect(2);  // the series and the numerator
 }
 

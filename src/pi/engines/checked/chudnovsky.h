@@ -44,7 +44,6 @@ class QuarterPiWork {
   std::int32_t top_;
   Workers& workers_;
   std::size_t nb_ = 0, bits_ = 0;
-  std::int64_t terms_ = 0;
   std::unique_ptr<Series> series_;
   mpz_class numerator_;
   std::int64_t numeratorShift_ = 0;

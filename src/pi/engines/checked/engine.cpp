@@ -36,8 +36,7 @@ class CheckedEvaluation {
   CheckedEvaluation(const SeriesShape& shape, LimbArray& sum, int threads)
       : shape_(shape),
         sum_(sum),
-        big_(ActiveProbe().threadsAtAnySize ||
-             shape.top > ParallelCheckedTop(std::clamp(threads, 1, Workers::MostThreads()))),
+        big_(ActiveProbe().threadsAtAnySize || Workers::ThreadsWin(shape.top, threads)),
         workers_(big_ ? threads : 1, ActiveProbe().trace) {}
 
   LoopEnd Evaluate() {

@@ -7,7 +7,6 @@
 #include "pi/engines/support/checks.h"
 
 namespace tarnovik::engine::checked {
-
 namespace {
 
 // One pass of one start: adds its loss to sum and moves it on; false when
@@ -130,43 +129,27 @@ EulerLosses JoinUnitLosses(const SeriesShape& shape, const ResidueFractions& fra
   return out;
 }
 
-LossBlocks::LossBlocks(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                       std::int64_t blockPasses)
-    : shape_(shape), fractions_(fractions), scan_(scan), blockPasses_(blockPasses),
-      runs_(std::make_unique<BlockRun[]>(static_cast<std::size_t>(Count()))) {}
-
-LossBlocks::~LossBlocks() = default;
-
-std::int64_t LossBlocks::Count() const { return (scan_.index + blockPasses_ - 1) / blockPasses_; }
-
-void LossBlocks::RunBlock(std::int64_t b) {
-  runs_[static_cast<std::size_t>(b)] = checked::RunBlock(shape_, fractions_.fractions.get(), 0, b * blockPasses_,
-                                                        std::min(scan_.index, (b + 1) * blockPasses_));
-}
-
-EulerLosses LossBlocks::Join() const {
+EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
+                          Workers& workers, std::int64_t blockPasses) {
+  const std::int64_t j = scan.index;
+  const std::uint64_t* f = fractions.fractions.get();
+  const std::int64_t blocks = (j + blockPasses - 1) / blockPasses;
+  std::vector<BlockRun> runs(static_cast<std::size_t>(blocks));
+  workers.For(blocks, [&](std::int64_t b) {
+    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, 0, b * blockPasses, std::min(j, (b + 1) * blockPasses));
+  });
   EulerLosses out;
-  const std::int64_t j = scan_.index;
-  const std::uint64_t* f = fractions_.fractions.get();
   // Each block from the start the block before it ends with.
   int start = 1, carry = 0;
-  for (std::int64_t b = 0; b < Count(); ++b) {
-    const BlockRun& run = runs_[static_cast<std::size_t>(b)];
+  for (const BlockRun& run : runs) {
     Check(run.possible[start], "residue beyond its bound");
     out.lossSum += run.sum[start];
     carry = run.lastCarry[start];
     start = carry + 1;
   }
   const Word128 loss = j > 0 ? LossAfterPass(j - 1, f[j - 1], carry) : 0;  // e_J * 2^64, within 16 J units
-  FinishLosses(shape_, loss, fractions_.lastTermTimes2To34, scan_, out);
+  FinishLosses(shape, loss, fractions.lastTermTimes2To34, scan, out);
   return out;
-}
-
-EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, std::int64_t blockPasses) {
-  LossBlocks blocks(shape, fractions, scan, blockPasses);
-  workers.For(blocks.Count(), [&](std::int64_t b) { blocks.RunBlock(b); });
-  return blocks.Join();
 }
 
 }  // namespace tarnovik::engine::checked

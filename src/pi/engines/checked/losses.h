@@ -4,7 +4,6 @@
 // which run exactly from T_J.
 
 #include <cstdint>
-#include <memory>
 
 #include "pi/engines/checked/residue_tree.h"
 #include "pi/engines/checked/unit_losses.h"
@@ -32,27 +31,5 @@ EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& frac
 // The same from the losses the residue tree kept for each of its parts
 // (ResidueTreeWork::KeepLossesOnly) instead of every fraction.
 EulerLosses JoinUnitLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan);
-
-// The same in steps: each block by RunBlock, on any thread, then Join.
-// Everything it is given must outlive it.
-class LossBlocks {
- public:
-  LossBlocks(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-             std::int64_t blockPasses);
-  ~LossBlocks();
-  LossBlocks(const LossBlocks&) = delete;
-  LossBlocks& operator=(const LossBlocks&) = delete;
-
-  std::int64_t Count() const;
-  void RunBlock(std::int64_t b);
-  EulerLosses Join() const;
-
- private:
-  const SeriesShape& shape_;
-  const ResidueFractions& fractions_;
-  const PassScan& scan_;
-  std::int64_t blockPasses_;
-  std::unique_ptr<BlockRun[]> runs_;
-};
 
 }  // namespace tarnovik::engine::checked

@@ -125,10 +125,6 @@ std::uint64_t FractionBitsAt(const mp_limb_t* p, std::size_t low) {
   return value & kFractionMask;
 }
 
-}  // namespace
-
-namespace {
-
 // Where a part's fractions go: pass i's to data[i - first].
 struct Sink {
   std::uint64_t* data;
@@ -562,6 +558,7 @@ class ResidueTree {
   }
 
   void KeepLossesOnly() { keepLossesOnly_ = true; }
+  void WhenProductsFormed(std::function<void()> formed) { productsFormed_ = std::move(formed); }
 
   // The root's products are formed: its fraction, then the rest.
   void RootProductsDone(Node& root) {
@@ -706,9 +703,6 @@ class ResidueTree {
   Join fractionsLeft_;
   bool keepLossesOnly_ = false;
   std::function<void()> productsFormed_;
-
- public:
-  void WhenProductsFormed(std::function<void()> formed) { productsFormed_ = std::move(formed); }
 };
 
 ResidueTreeWork::ResidueTreeWork(const SeriesShape& shape, const mpz_class& firstTerm, std::int64_t j,

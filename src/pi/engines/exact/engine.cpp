@@ -75,7 +75,7 @@ LoopEnd EvaluateExact(std::int32_t terms, LimbArray& out, int threads) {
 
   // The two phases are independent until their sums meet. Small counts
   // run on the calling thread alone, as in the checked engine.
-  Workers workers(top > ParallelCheckedTop(std::clamp(threads, 1, Workers::MostThreads())) ? threads : 1);
+  Workers workers(Workers::ThreadsWin(top, threads) ? threads : 1);
   mpz_class direct;
   EulerPhase euler;
   workers.Run([&] {

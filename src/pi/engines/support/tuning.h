@@ -64,7 +64,7 @@ inline constexpr std::int64_t kParallelExactDirectPasses = 10000;
 // 2 threads no slower from 20000 digits on (0.84; 1.06 to 1.15 from 11000
 // to 16000, where the second thread joins late), 4 from 8000 (0.92, 1.06
 // at 7000), 8 from 7500 (1.01 at 7000, 0.90 at 8000).
-inline constexpr std::int32_t ParallelCheckedTop(int threads) {
+inline constexpr std::int32_t ParallelTop(int threads) {
   return threads <= 2 ? 5000 : threads <= 4 ? 2000 : 1875;
 }
 inline constexpr std::size_t kParallelRootBits = 60000;  // Chudnovsky series beside its square root

@@ -63,6 +63,12 @@ class Workers {
 
   static int MostThreads() { return std::clamp(ParallelBackend::Processors(), 1, kMaxWorkingThreads); }
 
+  // Whether an evaluation of this top limb is large enough for `threads`
+  // (clamped as the constructor clamps them) to win (ParallelTop).
+  static bool ThreadsWin(std::int32_t top, int threads) {
+    return top > ParallelTop(std::clamp(threads, 1, MostThreads()));
+  }
+
   // Runs work with these threads, and returns once it and every task it
   // spawns, directly or from its tasks, are done. Spawn, Invoke and For
   // inside it share the threads. Not to be called from inside work: a task
