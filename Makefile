@@ -96,6 +96,7 @@ test-web: web configure
 # MinGW-w64 built once, the build's own Wine prefix).
 WINDOWS_DIR = $(BUILD_DIR)/windows
 WINDOWS_HOST_DIR = $(BUILD_DIR)/windows-host
+WINDOWS_WINEPREFIX = $(abspath $(BUILD_DIR))/windows-wine
 
 .PHONY: windows-deps windows-configure windows test-windows
 
@@ -106,7 +107,7 @@ windows-configure: windows-deps
 	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
 		-DTARNOVIK_WINDOWS_DEPS=$(abspath $(BUILD_DIR))/windows-deps \
-		-DTARNOVIK_WINEPREFIX=$(abspath $(BUILD_DIR))/windows-wine >/dev/null
+		-DTARNOVIK_WINEPREFIX=$(WINDOWS_WINEPREFIX) >/dev/null
 
 windows: windows-configure
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target tarnovik tarnovik_windows_zip
@@ -115,10 +116,9 @@ windows: windows-configure
 # holding CI up.
 test-windows: windows
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
-	@BUILD_DIR=$(BUILD_DIR) tools/windows-wine
 	@ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS) --timeout 600
 	@cmake -S . -B $(WINDOWS_HOST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTARNOVIK_WINDOWS_PROGRAM=$(abspath $(WINDOWS_DIR))/tarnovik.exe \
-		-DTARNOVIK_WINEPREFIX=$(abspath $(BUILD_DIR))/windows-wine >/dev/null
+		-DTARNOVIK_WINEPREFIX=$(WINDOWS_WINEPREFIX) >/dev/null
 	@cmake --build $(WINDOWS_HOST_DIR) -j $(JOBS) --target tarnovik windows_program_tests
 	@ctest --test-dir $(WINDOWS_HOST_DIR) --output-on-failure -j $(JOBS) -R '^Wine'
