@@ -110,16 +110,10 @@ void ProgramTable(int runs, bool havePi, const std::string& program) {
               "wall ratio | cpu ratio |\n");
   std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
   for (std::int32_t digits : {51227, 131051}) {
-    const std::string input = TemporaryFile("x" + std::to_string(digits) + "\r");
-    const std::string ours = TemporaryFile(""), theirs = TemporaryFile("");
-    std::vector<Process> processes = {{{program}, input, ours}};
-    if (havePi) processes.push_back({{"pi", std::to_string(digits)}, "", theirs});
-    const std::vector<Timing> t = Interleaved(processes, runs);
-    const Timing pi = havePi ? t[1] : Timing{};
-    std::printf("| %d | %s | %s | %s | %s |\n", digits, Pair(t[0]).c_str(), Pair(pi).c_str(),
-                Ratio(t[0].wallMs, pi.wallMs).c_str(), Ratio(t[0].cpuMs, pi.cpuMs).c_str());
+    const AgainstPi t = ProgramAgainstPi(program, digits, runs, havePi);
+    std::printf("| %d | %s | %s | %s | %s |\n", digits, Pair(t.ours).c_str(), Pair(t.theirs).c_str(),
+                Ratio(t.ours.wallMs, t.theirs.wallMs).c_str(), Ratio(t.ours.cpuMs, t.theirs.cpuMs).c_str());
     std::fflush(stdout);
-    for (const std::string& path : {input, ours, theirs}) std::remove(path.c_str());
   }
 }
 
@@ -130,12 +124,9 @@ void ThreadsSweep(int runs) {
   cpu_set_t mask;
   CPU_ZERO(&mask);
   if (sched_getaffinity(0, sizeof mask, &mask) != 0) return;
-  const int all = CPU_COUNT(&mask);
   std::printf("The checked engine with threads from any size against it on one thread: wall time ratio, "
               "medians of %d interleaved runs.\n\n| digits |", runs);
-  std::vector<int> cores;
-  for (int c : {2, 4, all})
-    if (c <= all && (cores.empty() || cores.back() != c)) cores.push_back(c);
+  const std::vector<int> cores = ProcessorCounts(mask, {2, 4});
   for (int c : cores) std::printf(" %d processors |", c);
   std::printf("\n|---:|");
   for (std::size_t c = 0; c < cores.size(); ++c) std::printf("---:|");

@@ -20,6 +20,12 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 Timing RunOnce(const Process& process) {
@@ -49,12 +55,6 @@ Timing RunOnce(const Process& process) {
   return timing;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 std::vector<Timing> Interleaved(const std::vector<Process>& processes, int runs) {
   std::vector<std::vector<double>> wall(processes.size()), cpu(processes.size());
   std::vector<bool> failed(processes.size(), false);
@@ -75,6 +75,16 @@ std::vector<Timing> Interleaved(const std::vector<Process>& processes, int runs)
     medians[p].cpuMs = Median(cpu[p]);
   }
   return medians;
+}
+
+AgainstPi ProgramAgainstPi(const std::string& program, std::int32_t digits, int runs, bool withPi) {
+  const std::string input = TemporaryFile("x" + std::to_string(digits) + "\r");
+  const std::string ours = TemporaryFile(""), theirs = TemporaryFile("");
+  std::vector<Process> processes = {{{program}, input, ours}};
+  if (withPi) processes.push_back({{"pi", std::to_string(digits)}, "", theirs});
+  const std::vector<Timing> t = Interleaved(processes, runs);
+  for (const std::string& path : {input, ours, theirs}) std::remove(path.c_str());
+  return {t[0], withPi ? t[1] : Timing{}};
 }
 
 std::string TemporaryFile(const std::string& text) {
@@ -111,6 +121,15 @@ cpu_set_t FirstOf(const cpu_set_t& mask, int n) {
       ++taken;
     }
   return out;
+}
+
+std::vector<int> ProcessorCounts(const cpu_set_t& mask, std::initializer_list<int> counts) {
+  const int all = CPU_COUNT(&mask);
+  std::vector<int> chosen;
+  for (int c : counts)
+    if (c < all) chosen.push_back(c);
+  chosen.push_back(all);
+  return chosen;
 }
 
 }  // namespace tarnovik

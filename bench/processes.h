@@ -5,6 +5,8 @@
 
 #include <sched.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,10 +31,20 @@ Timing RunOnce(const Process& process);
 // figures.
 std::vector<Timing> Interleaved(const std::vector<Process>& processes, int runs);
 
-double Median(std::vector<double> values);
+// The whole program given `x<digits>` and Enter, against `pi <digits>` where
+// withPi, each with its standard output to a file: medians of runs
+// interleaved runs. Without pi, theirs has no figures.
+struct AgainstPi {
+  Timing ours, theirs;
+};
+AgainstPi ProgramAgainstPi(const std::string& program, std::int32_t digits, int runs, bool withPi);
 
 // The first n processors of a mask, to run the next children on.
 cpu_set_t FirstOf(const cpu_set_t& mask, int n);
+
+// The processor counts to measure on: each of counts (rising) below the
+// number of the mask's processors, then that number.
+std::vector<int> ProcessorCounts(const cpu_set_t& mask, std::initializer_list<int> counts);
 
 // A file that holds text, in the temporary directory ($TMPDIR, else /tmp);
 // removed by the caller. Empty when it cannot be made.

@@ -97,14 +97,10 @@ void PrintSweep(const std::string& program, int runs, const std::string& svgPath
     std::printf("The processors this process may run on cannot be read.\n");
     return;
   }
-  const int all = CPU_COUNT(&mask);
-  std::vector<int> coreCounts;
-  for (int c : {1, 2, 4, all})
-    if (c <= all && std::find(coreCounts.begin(), coreCounts.end(), c) == coreCounts.end()) coreCounts.push_back(c);
   const std::vector<std::int32_t> counts = SweepCounts();
 
   std::vector<Series> results;
-  for (int cores : coreCounts) {
+  for (int cores : ProcessorCounts(mask, {1, 2, 4})) {
     const cpu_set_t narrow = FirstOf(mask, cores);
     sched_setaffinity(0, sizeof narrow, &narrow);  // inherited by the children
     Series series{cores, {}};
@@ -113,16 +109,12 @@ void PrintSweep(const std::string& program, int runs, const std::string& svgPath
                 cores, runs);
     std::printf("| digits | tarnovik | cpu | `pi` | cpu | wall ratio | cpu ratio |\n|---:|---:|---:|---:|---:|---:|---:|\n");
     for (std::int32_t digits : counts) {
-      const std::string input = TemporaryFile("x" + std::to_string(digits) + "\r");
-      const std::string ours = TemporaryFile(""), theirs = TemporaryFile("");
-      const std::vector<Timing> t =
-          Interleaved({{{program}, input, ours}, {{"pi", std::to_string(digits)}, "", theirs}}, runs);
-      series.points.push_back({digits, t[0], t[1]});
-      std::printf("| %d | %s | %s | %s | %s | %s | %s |\n", digits, Cell(t[0].wallMs).c_str(),
-                  Cell(t[0].cpuMs).c_str(), Cell(t[1].wallMs).c_str(), Cell(t[1].cpuMs).c_str(),
-                  Ratio(t[0].wallMs, t[1].wallMs).c_str(), Ratio(t[0].cpuMs, t[1].cpuMs).c_str());
+      const auto [ours, theirs] = ProgramAgainstPi(program, digits, runs, true);
+      series.points.push_back({digits, ours, theirs});
+      std::printf("| %d | %s | %s | %s | %s | %s | %s |\n", digits, Cell(ours.wallMs).c_str(),
+                  Cell(ours.cpuMs).c_str(), Cell(theirs.wallMs).c_str(), Cell(theirs.cpuMs).c_str(),
+                  Ratio(ours.wallMs, theirs.wallMs).c_str(), Ratio(ours.cpuMs, theirs.cpuMs).c_str());
       std::fflush(stdout);
-      for (const std::string& path : {input, ours, theirs}) std::remove(path.c_str());
     }
     results.push_back(std::move(series));
   }
