@@ -38,8 +38,7 @@ TEST_P(BlockedTerminalTest, KillEndsTheRunAndPutsTheSettingsBack) {
   ASSERT_TRUE(status) << "still running 3 s after " << strsignal(signal);
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << Describe(status);
   EXPECT_LT(took, std::chrono::seconds(2));
-  EXPECT_TRUE(SameSettings(job.Settings(), job.SettingsAtStart()))
-      << "now    " << DescribeSettings(job.Settings()) << "\nbefore " << DescribeSettings(job.SettingsAtStart());
+  EXPECT_TRUE(SettingsAsAtStart(job));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BlockedTerminalTest, ::testing::Values(SIGTERM, SIGHUP),

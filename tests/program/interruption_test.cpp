@@ -78,7 +78,7 @@ TEST_F(TerminalRunTest, SigtermDuringTheComputationPutsTheTerminalBack) {
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return IsTimeStamp(Trimmed(s, 2)); }));
   session.Signal(SIGTERM);
   EXPECT_EQ(ExitCode(session.WaitForExit()), -SIGTERM);
-  EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()));
+  EXPECT_TRUE(SettingsAsAtStart(session));
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_EQ(screen.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
   EXPECT_EQ(screen.CursorColumn(), 1);

@@ -219,9 +219,7 @@ TEST_P(TerminalOutOfMemoryTest, OneReportOneWaitAndTheTerminalAsFound) {
     EXPECT_EQ(RowsStartingWith(session.screen(), kOutOfMemoryReport), whole ? 0 : 1)
         << testing::Trimmed(session.screen(), 1);
     EXPECT_LE(RowsStartingWith(session.screen(), kPressAnyKey), 1);
-    EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()))
-        << "now    " << testing::DescribeSettings(session.Settings()) << "\nbefore "
-        << testing::DescribeSettings(session.SettingsAtStart());
+    EXPECT_TRUE(SettingsAsAtStart(session));
     EXPECT_TRUE(session.screen().CursorVisible());
   }
 }

@@ -38,7 +38,7 @@ TEST_F(TerminalRunTest, RedirectedOutputGoesToThePipeAndTheScreenToTheTerminal) 
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.rfind(kTitleLine + "\r\n" + kFormulaLine + "\r\n" + kCreditLine + "\r\n" + kContinueLine + "\r\n", 0),
             0u);
-  EXPECT_TRUE(testing::SameSettings(session.Settings(), session.SettingsAtStart()));
+  EXPECT_TRUE(SettingsAsAtStart(session));
   // What reads the texts may show them on this terminal: the end leaves a
   // fresh line at the bottom, below all of it.
   EXPECT_EQ(screen.CursorRow(), 25);
@@ -113,7 +113,7 @@ TEST(TerminalUnwritableStdoutTest, StandardOutputThatCannotBeWrittenEndsTheRunWi
     EXPECT_EQ(ExitCode(session.WaitForExit()), 1) << session.Output();
     const std::string message = std::string(testing::expected::cannotWriteOutput) + std::strerror(EBADF);
     EXPECT_NE(session.Output().find(message), std::string::npos) << session.Output();
-    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
+    EXPECT_TRUE(SettingsAsAtStart(session));
   }
 }
 
@@ -199,7 +199,7 @@ TEST(PlainTerminalTest, NoEscapeSequenceAndTheTerminalsOwnLineMode) {
     const std::size_t echoEnd = out.find('\n', out.find(kPrompt));
     ASSERT_NE(echoEnd, std::string::npos) << out;
     EXPECT_TRUE(IsTimeStamp(out.substr(echoEnd + 1, out.find('\n', echoEnd + 1) - echoEnd - 1))) << out;
-    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
+    EXPECT_TRUE(SettingsAsAtStart(session));
   }
 }
 
@@ -232,7 +232,7 @@ TEST(PlainTerminalTest, CtrlCInterruptsTheEntryAsTheTerminalDoes) {
   ASSERT_TRUE(session.WaitFor([&](const VtermScreen&) { return session.Output().find(kPrompt) != std::string::npos; }));
   session.Type("12\x03");
   EXPECT_EQ(ExitCode(session.WaitForExit()), -SIGINT);
-  EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()));
+  EXPECT_TRUE(SettingsAsAtStart(session));
 }
 
 }  // namespace

@@ -80,6 +80,14 @@ inline bool ScrollAreaUndone(const std::string& output) {
   return lastArea != std::string::npos && reset != std::string::npos && reset > lastArea;
 }
 
+// The terminal's settings as they were when the program started; a failure
+// shows both.
+inline ::testing::AssertionResult SettingsAsAtStart(const testing::PtyDriver& terminal) {
+  if (SameSettings(terminal.Settings(), terminal.SettingsAtStart())) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "now    " << DescribeSettings(terminal.Settings()) << "\nbefore "
+                                       << DescribeSettings(terminal.SettingsAtStart());
+}
+
 // The prompt on `row`, its cursor shown where the typing begins.
 inline bool PromptWaiting(const VtermScreen& screen, int row) {
   return Trimmed(screen, row) == kTrimmedPrompt && screen.CursorVisible() && screen.CursorRow() == row &&
@@ -111,9 +119,7 @@ class TerminalRunTest : public ::testing::Test {
   }
   void ExpectLeftAsFound(PtySession& session, int cursorRow) {
     const VtermScreen& screen = session.screen();
-    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()))
-        << "now    " << DescribeSettings(session.Settings()) << "\nbefore "
-        << DescribeSettings(session.SettingsAtStart());
+    EXPECT_TRUE(SettingsAsAtStart(session));
     EXPECT_TRUE(screen.CursorVisible());
     EXPECT_EQ(screen.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);  // DECSCUSR 0, libvterm's default
     EXPECT_EQ(screen.CursorRow(), cursorRow);
@@ -152,8 +158,7 @@ class TerminalJobTest : public ::testing::Test {
   // the whole screen scrolling.
   static void ExpectLeftAsFound(PtyJob& job) {
     VtermScreen& screen = job.screen();
-    EXPECT_TRUE(SameSettings(job.Settings(), job.SettingsAtStart()))
-        << "now    " << DescribeSettings(job.Settings()) << "\nbefore " << DescribeSettings(job.SettingsAtStart());
+    EXPECT_TRUE(SettingsAsAtStart(job));
     EXPECT_TRUE(screen.CursorVisible());
     EXPECT_EQ(screen.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
     EXPECT_EQ(screen.CursorColumn(), 1);
