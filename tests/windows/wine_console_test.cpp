@@ -3,13 +3,14 @@
 // terminal left as it was found. Wine draws the buffer on the terminal
 // with escape sequences of its own; the screen is read by libvterm.
 
-#include <vterm.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "support/pty/program_run.h"
 
@@ -36,10 +37,21 @@ void TypeFirstKey(PtySession& session, const std::string& key) {
   session.Type(key);
 }
 
+// Ctrl+C at the prompt, `typed` on its line: the interruption is written
+// behind it, and a key at the wait that follows ends the run with status 0.
+void InterruptAndEnd(PtySession& session, const std::string& typed) {
+  session.Type("\x03");
+  ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
+  EXPECT_EQ(Trimmed(session.screen(), 1), kPrompt + typed + kInterrupted);
+  session.Settle();
+  session.Type("q");
+  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+}
+
 class WineConsoleTest : public ::testing::Test {
  protected:
-  PtySession& Start() {
-    session_.emplace(TARNOVIK_WINE_LAUNCHER, WineOptions());
+  PtySession& Start(PtyOptions options = WineOptions()) {
+    session_.emplace(TARNOVIK_WINE_LAUNCHER, std::move(options));
     return *session_;
   }
   PtySession& StartAtEntry() {
@@ -64,12 +76,7 @@ TEST_F(WineConsoleTest, TitleScreenInColour) {
   EXPECT_FALSE(screen.CursorVisible());
   TypeFirstKey(session, "x");
   ASSERT_TRUE(session.WaitFor([](const VtermScreen& s) { return PromptWaiting(s, 1); }));
-  session.Type("\x03");
-  ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
-  EXPECT_EQ(Trimmed(screen, 1), kPrompt + kInterrupted);
-  session.Settle();
-  session.Type("q");
-  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  InterruptAndEnd(session, "");
 }
 
 TEST_F(WineConsoleTest, SixtyDigits) {
@@ -90,9 +97,7 @@ TEST_F(WineConsoleTest, SixtyDigits) {
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_EQ(screen.CursorRow(), 9);
   EXPECT_EQ(screen.CursorColumn(), 1);
-  EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()))
-      << "now    " << DescribeSettings(session.Settings()) << "\nbefore "
-      << DescribeSettings(session.SettingsAtStart());
+  EXPECT_TRUE(SettingsAsAtStart(session));
 }
 
 TEST_F(WineConsoleTest, EditingKeys) {
@@ -116,16 +121,10 @@ TEST_F(WineConsoleTest, EditingKeys) {
   for (const Step& step : steps) {
     session.Type(step.keys);
     ASSERT_TRUE(session.WaitFor([&](const VtermScreen& s) {
-      const std::string line = kPrompt + step.line;
-      return Trimmed(s, 1) == line.substr(0, line.find_last_not_of(' ') + 1) && s.CursorColumn() == step.column;
+      return Trimmed(s, 1) == testing::WithoutTrailingBlanks(kPrompt + step.line) && s.CursorColumn() == step.column;
     })) << step.what << ": \"" << Trimmed(screen, 1) << "\" cursor at " << screen.CursorColumn();
   }
-  session.Type("\x03");
-  ASSERT_TRUE(session.WaitForRow(2, kPressAnyKey));
-  EXPECT_EQ(Trimmed(screen, 1), kPrompt + "7" + kInterrupted);
-  session.Settle();
-  session.Type("q");
-  EXPECT_EQ(ExitCode(session.WaitForExit()), 0);
+  InterruptAndEnd(session, "7");
 }
 
 TEST_F(WineConsoleTest, TwoThousandDigitsScroll) {
@@ -151,13 +150,9 @@ TEST_F(WineConsoleTest, SmallWindowShowsTheRowsAroundThePrintPosition) {
   PtyOptions options = WineOptions();
   options.rows = 12;
   options.columns = 40;
-  session_.emplace(TARNOVIK_WINE_LAUNCHER, options);
-  PtySession& session = *session_;
+  PtySession& session = Start(std::move(options));
   const VtermScreen& screen = session.screen();
-  auto clipped = [](std::string_view text) {
-    const std::string cut(text.substr(0, 40));
-    return cut.substr(0, cut.find_last_not_of(' ') + 1);
-  };
+  auto clipped = [](std::string_view text) { return testing::WithoutTrailingBlanks(std::string(text.substr(0, 40))); };
   ASSERT_TRUE(session.WaitForRow(11, clipped(kContinueLine), std::chrono::seconds(60))) << Trimmed(screen, 11);
   session.Settle();
   for (int shown = 1; shown <= 12; ++shown)
