@@ -70,4 +70,10 @@ ScreenChanges Screen::TakeChanges() {
   return taken;
 }
 
+int FirstShownRow(int printRow, int viewRows) {
+  if (viewRows >= Screen::kRows) return 1;
+  const int rows = std::max(viewRows, 1);
+  return std::clamp(printRow - rows + 1, 1, Screen::kRows - rows + 1);
+}
+
 }  // namespace tarnovik

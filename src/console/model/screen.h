@@ -89,4 +89,9 @@ class Screen {
   ScreenChanges changes_;
 };
 
+// The model's row on the first row of a view `viewRows` high (a terminal,
+// a console window): 1 where all 25 fit, otherwise as far down as needed
+// to show the print position's row, and no further than the last row.
+int FirstShownRow(int printRow, int viewRows);
+
 }  // namespace tarnovik

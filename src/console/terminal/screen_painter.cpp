@@ -33,7 +33,7 @@ struct GlyphTable {
       else if (code == 0x7F)
         utf8[code] = EncodeUtf8(kHouse);
       else
-        utf8[code] = Cp437ToUtf8(std::string(1, static_cast<char>(code)));
+        utf8[code] = EncodeUtf8(Cp437CodePoint(static_cast<unsigned char>(code)));
     }
   }
 };
@@ -259,11 +259,7 @@ void ScreenPainter::ShowCursor(std::string& out, const Screen& screen) {
   SetCursorVisible(out, true);
 }
 
-int FirstShownRow(ScreenPosition position, TerminalSize size) {
-  if (size.rows >= Screen::kRows) return 1;
-  const int rows = std::max(size.rows, 1);
-  return std::clamp(position.row - rows + 1, 1, Screen::kRows - rows + 1);
-}
+int FirstShownRow(ScreenPosition position, TerminalSize size) { return FirstShownRow(position.row, size.rows); }
 
 LeavePlace LeavePlaceFor(ScreenPosition position, TerminalSize size) {
   LeavePlace place{position.row - FirstShownRow(position, size) + 1, position.column > 1};

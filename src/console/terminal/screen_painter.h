@@ -100,9 +100,7 @@ class ScreenPainter {
   std::string bytes_;
 };
 
-// The model's row shown on the terminal's first row: 1 where all 25 fit,
-// otherwise as far down as needed to show the print position's row, and no
-// further than the last row.
+// The model's row shown on the terminal's first row (screen.h).
 int FirstShownRow(ScreenPosition position, TerminalSize size);
 
 // The UTF-8 text of one code page 437 cell. Codes 0x00 to 0x1F and 0x7F are

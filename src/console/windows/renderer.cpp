@@ -1,10 +1,8 @@
 #include "console/windows/renderer.h"
 
 #include <algorithm>
-#include <string>
 
 #include "console/model/text/cp437.h"
-#include "console/model/text/utf8.h"
 
 namespace tarnovik {
 namespace {
@@ -14,12 +12,9 @@ namespace {
 const std::array<wchar_t, 256>& Glyphs() {
   static const std::array<wchar_t, 256> glyphs = [] {
     std::array<wchar_t, 256> table{};
-    for (int byte = 0; byte < 256; ++byte) {
-      const std::string utf8 = Cp437ToUtf8(std::string(1, static_cast<char>(byte)));
-      const std::optional<char32_t> codePoint = DecodeUtf8(utf8);
+    for (int byte = 0; byte < 256; ++byte)
       table[static_cast<std::size_t>(byte)] =
-          byte == 0 || !codePoint ? L' ' : static_cast<wchar_t>(*codePoint);
-    }
+          byte == 0 ? L' ' : static_cast<wchar_t>(Cp437CodePoint(static_cast<unsigned char>(byte)));
     return table;
   }();
   return glyphs;
@@ -34,12 +29,6 @@ std::size_t Index(int row, int column) {
 DWORD CursorPercent(CursorShape shape) { return shape == CursorShape::HalfBlock ? 50 : 15; }
 
 }  // namespace
-
-int FirstShownRow(int printRow, int windowRows) {
-  if (windowRows >= Screen::kRows) return 1;
-  const int rows = std::max(windowRows, 1);
-  return std::clamp(printRow - rows + 1, 1, Screen::kRows - rows + 1);
-}
 
 WindowsRenderer::WindowsRenderer(WindowsConsoleState& console) : console_(console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};

@@ -65,8 +65,4 @@ class WindowsRenderer final : public ScreenRenderer {
   std::optional<ScreenPosition> cursorAt_;
 };
 
-// The screen's row shown on the window's first row: 1 where all 25 rows
-// fit, otherwise as far down as the print position's row needs.
-int FirstShownRow(int printRow, int windowRows);
-
 }  // namespace tarnovik

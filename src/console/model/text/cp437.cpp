@@ -65,10 +65,12 @@ std::size_t Cp437ToUtf8(std::string_view cp437, char* out, std::size_t capacity,
   return size;
 }
 
+char32_t Cp437CodePoint(unsigned char code) { return code < 0x80 ? code : kUpperHalf[code - 0x80]; }
+
 std::optional<unsigned char> Cp437FromCodePoint(char32_t codePoint) {
-  const auto& table = Table();
-  for (int code = 0; code < 256; ++code)
-    if (DecodeUtf8(table.utf8[code]) == std::optional<char32_t>(codePoint)) return static_cast<unsigned char>(code);
+  if (codePoint < 0x80) return static_cast<unsigned char>(codePoint);
+  for (int code = 0x80; code < 256; ++code)
+    if (kUpperHalf[code - 0x80] == codePoint) return static_cast<unsigned char>(code);
   return std::nullopt;
 }
 

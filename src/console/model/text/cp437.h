@@ -18,6 +18,10 @@ std::string Cp437ToUtf8(std::string_view cp437);
 inline constexpr std::size_t kMostUtf8Bytes = 3;
 std::size_t Cp437ToUtf8(std::string_view cp437, char* out, std::size_t capacity, std::size_t& taken);
 
+// The Unicode code point of one code page 437 byte (the lower half its
+// ASCII, control characters included).
+char32_t Cp437CodePoint(unsigned char code);
+
 // The code page 437 byte of one Unicode code point, or nothing when the code
 // page lacks it.
 std::optional<unsigned char> Cp437FromCodePoint(char32_t codePoint);
