@@ -11,6 +11,7 @@
 #include "console/terminal/paint_batch.h"
 
 #include "console/model/text/utf8.h"
+#include "support/pty/screen_checks.h"
 #include "support/pty/vterm_screen.h"
 #include "support/texts/cp437_texts.h"
 #include "support/texts/expected_texts.h"
@@ -19,6 +20,10 @@ namespace tarnovik {
 namespace {
 
 using testing::VtermScreen;
+using testing::WithoutTrailingBlanks;
+
+// "25x80", for the messages.
+std::string SizeName(TerminalSize size) { return std::to_string(size.rows) + "x" + std::to_string(size.columns); }
 
 // The terminal's palette index of a PC colour number.
 int PaletteIndex(int pcColour) {
@@ -130,6 +135,13 @@ struct Mirror {
     return std::string(batch.Paint(size));
   }
   void Paint() { Feed(Bytes()); }
+  // The screen cleared in the program's colours, light green on red, its
+  // cursor hidden, as a listing has it.
+  void ClearForListing() {
+    model.SetColours(10, 4);
+    model.Clear();
+    model.SetCursor(CursorShape::Hidden);
+  }
   void Feed(std::string_view bytes) { terminal.Feed(backgroundColourErase ? bytes : WithoutColourErase(bytes)); }
 
   // What the console does, with each row that scrolls off rows 1 to 24
@@ -252,7 +264,7 @@ TEST(ScreenPainterTest, TerminalMirrorsTheModelThroughRandomChanges) {
   const Case cases[] = {{{25, 80}}, {{24, 80}}, {{30, 100}}, {{20, 60}}, {{26, 79}}, {{5, 10}},
                         {{25, 80}, false}, {{30, 100}, false}, {{26, 40}, false}};
   for (const auto& [size, backgroundColourErase] : cases) {
-    const std::string name = std::to_string(size.rows) + "x" + std::to_string(size.columns);
+    const std::string name = SizeName(size);
     SCOPED_TRACE(name + (backgroundColourErase ? ", background colour erase" : ", no background colour erase"));
     Mirror mirror(size.rows, size.columns, backgroundColourErase);
     std::mt19937 random(static_cast<unsigned>(size.rows * 1000 + size.columns));
@@ -320,12 +332,11 @@ TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
   const Case cases[] = {{{25, 80}}, {{24, 80}}, {{30, 100}}, {{25, 60}}, {{25, 80}, false}};
   for (const auto& [size, backgroundColourErase] : cases) {
     for (const int scrolls : {1, 2, 23, 24, 25, 47, 100, 400}) {
-      const std::string when = std::to_string(size.rows) + "x" + std::to_string(size.columns) + (backgroundColourErase ? "" : " without colour erase") + ", " + std::to_string(scrolls) + " scrolls";
+      const std::string when = SizeName(size) + (backgroundColourErase ? "" : " without colour erase") + ", " +
+                               std::to_string(scrolls) + " scrolls";
       SCOPED_TRACE(when);
       Mirror mirror(size.rows, size.columns, backgroundColourErase);
-      mirror.model.SetColours(10, 4);
-      mirror.model.Clear();
-      mirror.model.SetCursor(CursorShape::Hidden);
+      mirror.ClearForListing();
       for (int line = 1; line <= 23; ++line) mirror.Print("first screen " + std::to_string(line), true);
       mirror.Print(" 1415 9265", false);  // a row half printed at the paint
       mirror.Paint();
@@ -361,9 +372,7 @@ TEST(ScreenPainterTest, ScrollsInOneBatchPushEachRowOnceInOrder) {
 // KiB, and the rows reach the scrollback all the same.
 TEST(ScreenPainterTest, ALongListingIsPaintedInPiecesOfAtMost64KiB) {
   Mirror mirror(25, 80);
-  mirror.model.SetColours(10, 4);
-  mirror.model.Clear();
-  mirror.model.SetCursor(CursorShape::Hidden);
+  mirror.ClearForListing();
   mirror.Paint();
   std::size_t largest = 0;
   int paints = 0;
@@ -386,9 +395,7 @@ TEST(ScreenPainterTest, ALongListingIsPaintedInPiecesOfAtMost64KiB) {
 
 TEST(ScreenPainterTest, ScrollingGoesThroughRow25AndLeavesItBlank) {
   Mirror mirror(25, 80);
-  mirror.model.SetColours(10, 4);
-  mirror.model.Clear();
-  mirror.model.SetCursor(CursorShape::Hidden);
+  mirror.ClearForListing();
   mirror.Paint();
   for (int line = 0; line < 40; ++line) mirror.Print("line " + std::to_string(line), true);
   const std::string bytes = mirror.Bytes();
@@ -415,8 +422,7 @@ TEST(ScreenPainterTest, FirstPaintKeepsWhatTheTerminalShowedInItsScrollback) {
   const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {12, 40}};
   for (const TerminalSize size : sizes) {
     for (const int lines : {0, 1, 5, 11, 23, 24, 60}) {
-      const std::string when =
-          std::to_string(size.rows) + "x" + std::to_string(size.columns) + ", " + std::to_string(lines) + " lines";
+      const std::string when = SizeName(size) + ", " + std::to_string(lines) + " lines";
       SCOPED_TRACE(when);
       Mirror mirror(size.rows, size.columns);
       std::string shell;
@@ -426,8 +432,7 @@ TEST(ScreenPainterTest, FirstPaintKeepsWhatTheTerminalShowedInItsScrollback) {
       mirror.Paint();
       ASSERT_EQ(mirror.terminal.ScrollbackLines(), lines);
       for (int line = 0; line < lines; ++line) {
-        const std::string text = mirror.terminal.ScrollbackText(line);
-        EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), "$ line " + std::to_string(line + 1));
+        EXPECT_EQ(WithoutTrailingBlanks(mirror.terminal.ScrollbackText(line)), "$ line " + std::to_string(line + 1));
       }
       ExpectMirrors(mirror.terminal, mirror.model, when);
     }
@@ -439,15 +444,13 @@ TEST(ScreenPainterTest, FirstPaintKeepsWhatTheTerminalShowedInItsScrollback) {
 // rows that scroll off afterwards follow those before, each once.
 TEST(ScreenPainterTest, RepaintAfterAResizePushesNoRowTwice) {
   Mirror mirror(25, 80);
-  mirror.model.SetColours(10, 4);
-  mirror.model.Clear();
-  mirror.model.SetCursor(CursorShape::Hidden);
+  mirror.ClearForListing();
   for (int line = 1; line <= 40; ++line) mirror.Print("line " + std::to_string(line), true);
   mirror.Paint();
   ExpectScrollback(mirror.terminal, mirror.gone, "before the resize");
   const TerminalSize sizes[] = {{30, 100}, {25, 80}, {24, 80}, {25, 80}};
   for (const TerminalSize size : sizes) {
-    const std::string when = "resized to " + std::to_string(size.rows) + "x" + std::to_string(size.columns);
+    const std::string when = "resized to " + SizeName(size);
     mirror.terminal.Resize(size.rows, size.columns);
     mirror.size = size;
     const int before = mirror.terminal.ScrollbackLines();  // the terminal's own doing on a resize aside
@@ -473,12 +476,10 @@ TEST(ScreenPainterTest, RepaintAfterAResizePushesNoRowTwice) {
 TEST(ScreenPainterTest, ShortTerminalKeepsTheRowsThatPassOutOfView) {
   // (libvterm keeps nothing that scrolls off a single row.)
   for (const TerminalSize size : {TerminalSize{12, 40}, TerminalSize{23, 80}, TerminalSize{2, 80}}) {
-    const std::string when = std::to_string(size.rows) + "x" + std::to_string(size.columns);
+    const std::string when = SizeName(size);
     SCOPED_TRACE(when);
     Mirror mirror(size.rows, size.columns);
-    mirror.model.SetColours(10, 4);
-    mirror.model.Clear();
-    mirror.model.SetCursor(CursorShape::Hidden);
+    mirror.ClearForListing();
     mirror.Print("before the clearing", true);
     mirror.Paint();
     mirror.model.Clear();
@@ -501,9 +502,9 @@ TEST(ScreenPainterTest, ShortTerminalKeepsTheRowsThatPassOutOfView) {
     mirror.Paint();
     ExpectMirrors(mirror.terminal, mirror.model, when);
     std::vector<std::string> shown;
-    for (int line = 0; line < mirror.terminal.ScrollbackLines(); ++line) shown.push_back(mirror.terminal.ScrollbackText(line));
-    for (int row = 1; row <= size.rows; ++row) shown.push_back(mirror.terminal.RowText(row));
-    for (std::string& text : shown) text.erase(text.find_last_not_of(' ') + 1);
+    for (int line = 0; line < mirror.terminal.ScrollbackLines(); ++line)
+      shown.push_back(WithoutTrailingBlanks(mirror.terminal.ScrollbackText(line)));
+    for (int row = 1; row <= size.rows; ++row) shown.push_back(testing::Trimmed(mirror.terminal, row));
     const auto start = std::find(shown.begin(), shown.end(), "line 1");
     ASSERT_NE(start, shown.end());
     // The row printed before the clearing, which the clearing took away
