@@ -151,7 +151,7 @@ struct TaskTreeNode {
 };
 
 void SpawnTaskTree(Workers& workers, TaskTreeNode& node, std::vector<int>& leafHits, std::atomic<int>& steps) {
-  auto finish = [&workers, &leafHits, &steps](TaskTreeNode* done) {
+  auto finish = [&steps](TaskTreeNode* done) {
     for (TaskTreeNode* n = done->parent; n != nullptr && n->join.Arrive(); n = n->parent) {
       n->sum = n->left->sum + n->right->sum;
       ++steps;
