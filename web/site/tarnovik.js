@@ -61,6 +61,8 @@
   const box = document.getElementById('terminal');
   term.open(box);
   term.focus();
+  // The 80 by 25 cells, inside the box's padding.
+  const screen = box.querySelector('.xterm-screen');
 
   const statusLine = document.getElementById('status');
   const againButton = document.getElementById('again');
@@ -90,10 +92,8 @@
   probe.textContent = ' '.repeat(kCols);
   document.body.appendChild(probe);
 
+  const main = document.getElementById('page');
   function fit() {
-    const main = document.getElementById('page');
-    const screen = term.element.querySelector('.xterm-screen');
-    if (!screen) return;
     const others = main.getBoundingClientRect().height - box.getBoundingClientRect().height;
     const roomWidth = document.documentElement.clientWidth - roomFor(main);
     const roomHeight = document.documentElement.clientHeight - others;
@@ -223,7 +223,7 @@
   box.addEventListener('touchmove', (event) => {
     if (dragY === null || event.touches.length !== 1) return;
     const y = event.touches[0].clientY;
-    const rowHeight = box.querySelector('.xterm-screen').getBoundingClientRect().height / kRows;
+    const rowHeight = screen.getBoundingClientRect().height / kRows;
     dragRest += dragY - y;
     dragY = y;
     const lines = Math.trunc(dragRest / rowHeight);
@@ -250,7 +250,6 @@
     if (page.offline && !run?.failed) text += ' Ready for use offline.';
     statusLine.textContent = text;
     againButton.hidden = !page.ended;
-    fitSoon();
   }
 
   // ---- The program: each form's script and compiled module are fetched
@@ -476,10 +475,6 @@
   // the service worker adds them to the responses of the next load: once it
   // is ready, the page loads again, once a session at most, so that a
   // browser that still does not isolate the page never reloads in a loop.
-  function askForCache(worker) {
-    worker?.postMessage({ type: 'refresh' });
-  }
-
   function reloadedAlready() {
     try {
       if (sessionStorage.getItem(kReloadedKey)) return true;
@@ -492,8 +487,9 @@
 
   async function choose() {
     const isolated = self.crossOriginIsolated === true;
+    const form = isolated ? 'threads' : 'serial';  // what this load can run
     const workers = 'serviceWorker' in navigator && window.isSecureContext;
-    if (!workers) return isolated ? 'threads' : 'serial';
+    if (!workers) return form;
     navigator.serviceWorker.addEventListener('message', (event) => {
       if (event.data?.type !== 'cached') return;
       page.offline = true;
@@ -504,22 +500,18 @@
       await navigator.serviceWorker.register('sw.js');
     } catch (error) {
       console.warn('The service worker did not register:', error);
-      return isolated ? 'threads' : 'serial';
+      return form;
     }
-    if (isolated) {
-      navigator.serviceWorker.ready.then((ready) => askForCache(ready.active));
-      return 'threads';
-    }
-    if (reloadedAlready()) {
-      navigator.serviceWorker.ready.then((ready) => askForCache(ready.active));
-      return 'serial';
+    if (isolated || reloadedAlready()) {
+      navigator.serviceWorker.ready.then((ready) => ready.active?.postMessage({ type: 'refresh' }));
+      return form;
     }
     statusLine.textContent = 'Setting up threads: the page loads once more …';
     const ready = await Promise.race([
       navigator.serviceWorker.ready,
       new Promise((resolve) => setTimeout(() => resolve(null), 15000)),
     ]);
-    if (!ready) return 'serial';
+    if (!ready) return form;
     location.reload();
     return null;
   }
