@@ -27,9 +27,10 @@ const kFiles = [
   'tarnovik-serial.js',
   'tarnovik-serial.wasm',
 ];
-const kComplete = 'complete';  // put last: the cache holds the whole build
 const kScope = new URL('./', self.location.href).href;
 const kPrefix = `tarnovik ${kScope} `;
+// Put last: the cache holds the whole build.
+const kComplete = new URL('complete', kScope).href;
 
 function isolated(response) {
   // Redirects and responses without a body pass as they are.
@@ -46,7 +47,7 @@ async function completeCaches() {
   const complete = [];
   for (const name of names) {
     const cache = await caches.open(name);
-    if (await cache.match(new URL(kComplete, kScope).href)) complete.push({ name, cache });
+    if (await cache.match(kComplete)) complete.push({ name, cache });
   }
   return complete;
 }
@@ -68,12 +69,11 @@ async function refresh() {
   const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', await new Blob(parts).arrayBuffer()));
   const name = kPrefix + Array.from(digest.slice(0, 8), (byte) => byte.toString(16).padStart(2, '0')).join('');
   const cache = await caches.open(name);
-  const complete = new URL(kComplete, kScope).href;
-  if (!(await cache.match(complete))) {
+  if (!(await cache.match(kComplete))) {
     for (const { url, body, status, statusText, headers } of files) {
       await cache.put(url, new Response(body, { status, statusText, headers }));
     }
-    await cache.put(complete, new Response(name));
+    await cache.put(kComplete, new Response(name));
   }
   for (const other of await caches.keys()) {
     if (other.startsWith(kPrefix) && other !== name) await caches.delete(other);
