@@ -86,20 +86,21 @@ async function browserRun(form) {
   await page.waitForFunction(() => window.tarnovikPage?.started && window.tarnovikTerminal, { timeout: 60000 });
   const started = await page.evaluate(() => window.tarnovikPage.form);
   if (started !== form) throw new Error(`the page ran the form ${started}, not ${form}`);
-  // Rows of the screen, below what has scrolled into the terminal's scrollback.
-  const row = (y) =>
-    `window.tarnovikTerminal.buffer.active.getLine(window.tarnovikTerminal.buffer.active.baseY + ${y - 1})` +
-    '.translateToString().trimEnd()';
-  await page.waitForFunction(`${row(23)}.includes('weiter')`, { polling: 20 });
+  // Row y of the screen, below what has scrolled into the terminal's scrollback.
+  await page.evaluate(() => {
+    const buffer = () => window.tarnovikTerminal.buffer.active;
+    window.benchRow = (y) => buffer().getLine(buffer().baseY + y - 1).translateToString().trimEnd();
+  });
+  await page.waitForFunction(() => window.benchRow(23).includes('weiter'), { polling: 20 });
   await page.click('#terminal');
   await page.keyboard.press('x');
-  await page.waitForFunction(`${row(1)}.startsWith('how many digits?')`, { polling: 20 });
+  await page.waitForFunction(() => window.benchRow(1).startsWith('how many digits?'), { polling: 20 });
   await page.keyboard.type(String(digits));
   // Timed in the page: from the Enter the terminal sends to the moment the
   // end time stamp has been written to it.
   await page.evaluate(() => {
     const term = window.tarnovikTerminal;
-    const line = (y) => term.buffer.active.getLine(term.buffer.active.baseY + y - 1).translateToString().trimEnd();
+    const line = window.benchRow;
     window.benchEnd = new Promise((done) => {
       term.onData((data) => {
         if (data === '\r') window.benchStart = performance.now();
@@ -114,10 +115,7 @@ async function browserRun(form) {
   });
   await page.keyboard.press('Enter');
   const ms = await page.evaluate(() => window.benchEnd);
-  const rows = await page.evaluate(() => {
-    const buffer = window.tarnovikTerminal.buffer.active;
-    return Array.from({ length: 21 }, (_, y) => buffer.getLine(buffer.baseY + y).translateToString().trimEnd());
-  });
+  const rows = await page.evaluate(() => Array.from({ length: 21 }, (_, y) => window.benchRow(y + 1)));
   await page.close();
   if (JSON.stringify(rows) !== JSON.stringify(expected)) throw new Error(`${form}: the last screen's groups differ from the native listing`);
   return ms;
