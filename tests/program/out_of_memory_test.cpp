@@ -20,6 +20,7 @@
 
 #include "support/dialogue/transcripts.h"
 #include "support/files.h"
+#include "support/processors.h"
 #include "support/pty/program_run.h"
 #include "support/temporary_directory.h"
 #include "support/texts/expected_texts.h"
@@ -55,13 +56,7 @@ class OneProcessor {
   explicit OneProcessor(bool narrow) : narrow_(narrow) {
     if (!narrow_) return;
     sched_getaffinity(0, sizeof saved_, &saved_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &saved_)) {
-        CPU_SET(cpu, &one);
-        break;
-      }
+    const cpu_set_t one = testing::FirstProcessors(saved_, 1);
     sched_setaffinity(0, sizeof one, &one);
   }
   ~OneProcessor() {

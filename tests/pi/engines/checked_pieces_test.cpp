@@ -22,6 +22,9 @@
 #include "pi/definition/sizing.h"
 #include "support/pi/engine_match.h"
 #include "support/pi/step_by_step.h"
+#if defined(__linux__)
+#include "support/processors.h"
+#endif
 
 namespace tarnovik::engine::checked {
 namespace {
@@ -379,13 +382,7 @@ TEST(CheckedEngineTest, AnswersByItselfOnTwoProcessors) {
   CPU_ZERO(&all);
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor";
-  cpu_set_t two;
-  CPU_ZERO(&two);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-    if (CPU_ISSET(cpu, &all)) {
-      CPU_SET(cpu, &two);
-      ++taken;
-    }
+  const cpu_set_t two = testing::FirstProcessors(all, 2);
   ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
   for (std::int32_t digits : {20001, 24065, 30657, 60000})
     for (int round = 0; round < 6; ++round) {

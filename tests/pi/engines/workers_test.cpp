@@ -26,6 +26,7 @@
 #include "pi/engines/support/parallel/workers.h"
 #include "pi/definition/sizing.h"
 #include "support/pi/engine_match.h"
+#include "support/processors.h"
 
 #if defined(TARNOVIK_PARALLEL_TBB)
 #include <oneapi/tbb/info.h>
@@ -359,15 +360,9 @@ TEST(WorkersDeathTest, EvaluationsStartNoMoreThreadsThanTheCap) {
 // it wrote nothing on standard error and kept to the processors it has.
 [[noreturn]] void EvaluateOnProcessors(int most) {
   cpu_set_t allowed;
-  cpu_set_t narrow;
   CPU_ZERO(&allowed);
-  CPU_ZERO(&narrow);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) std::_Exit(2);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < most; ++cpu)
-    if (CPU_ISSET(cpu, &allowed)) {
-      CPU_SET(cpu, &narrow);
-      ++taken;
-    }
+  const cpu_set_t narrow = testing::FirstProcessors(allowed, most);
   if (sched_setaffinity(0, sizeof narrow, &narrow) != 0) std::_Exit(2);
   std::FILE* errors = std::tmpfile();
   if (errors == nullptr || dup2(fileno(errors), 2) < 0) std::_Exit(2);
