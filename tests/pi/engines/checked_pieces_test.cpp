@@ -21,6 +21,7 @@
 #include "pi/engines/support/passes/scan.h"
 #include "pi/definition/sizing.h"
 #include "support/pi/engine_match.h"
+#include "support/pi/losses_in_blocks.h"
 #include "support/pi/step_by_step.h"
 #if defined(__linux__)
 #include "support/processors.h"
@@ -119,17 +120,17 @@ TEST(LossesTest, BlocksGiveTheOneRunsLosses) {
     ASSERT_EQ(scan.stop, PassScan::Stop::Tail);
     Workers workers(4);
     const ResidueFractions fractions = ComputeResidueFractions(shape, t0, scan.index, workers);
-    const EulerLosses whole = RecoverLosses(shape, fractions, scan, workers, scan.index);
+    const EulerLosses whole = testing::LossesInBlocks(shape, fractions, scan, workers, scan.index);
     for (std::int64_t block : {1, 2, 3, 7, 64, 1000}) {
       EulerLosses got;
-      workers.Run([&] { got = RecoverLosses(shape, fractions, scan, workers, block); });
+      workers.Run([&] { got = testing::LossesInBlocks(shape, fractions, scan, workers, block); });
       EXPECT_TRUE(got.lossSum == whole.lossSum && got.lastLoss == whole.lastLoss) << "top " << top << ", blocks of " << block;
       EXPECT_EQ(got.tail.passes, whole.tail.passes);
     }
     Probe failing;
     failing.failRoundingChecks = true;
     const testing::ScopedProbe probe(failing);
-    EXPECT_THROW(workers.Run([&] { RecoverLosses(shape, fractions, scan, workers, 7); }), CheckFailure);
+    EXPECT_THROW(workers.Run([&] { testing::LossesInBlocks(shape, fractions, scan, workers, 7); }), CheckFailure);
   }
 }
 
@@ -144,7 +145,7 @@ TEST(LossesTest, PartsOfTheTreeGiveTheOneRunsLosses) {
     ASSERT_EQ(scan.stop, PassScan::Stop::Tail);
     Workers one(1);
     const ResidueFractions fractions = ComputeResidueFractions(shape, t0, scan.index, one);
-    const EulerLosses whole = RecoverLosses(shape, fractions, scan, one, scan.index);
+    const EulerLosses whole = testing::LossesInBlocks(shape, fractions, scan, one, scan.index);
     for (int threads : {1, 4}) {
       Workers workers(threads);
       ResidueTreeWork tree(shape, t0, scan.index, workers);

@@ -1,6 +1,5 @@
 #include "pi/engines/checked/losses.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "pi/engines/checked/corrections.h"
@@ -78,10 +77,6 @@ UnitLosses RunUnit(const SeriesShape& shape, const std::uint64_t* fractions, std
   return unit;
 }
 
-namespace {
-
-// Adds e_J and the last passes, run exactly from T_J, to what the losses
-// up to J have left in out.
 void FinishLosses(const SeriesShape& shape, Word128 loss, Word128 lastTermTimes2To34, const PassScan& scan,
                   EulerLosses& out) {
   const std::int64_t j = scan.index;
@@ -106,8 +101,6 @@ void FinishLosses(const SeriesShape& shape, Word128 loss, Word128 lastTermTimes2
   out.lastLoss = loss;
 }
 
-}  // namespace
-
 EulerLosses JoinUnitLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan) {
   EulerLosses out;
   Word128 loss = 0;  // e_lo of the next unit: e_0 = 0
@@ -125,29 +118,6 @@ EulerLosses JoinUnitLosses(const SeriesShape& shape, const ResidueFractions& fra
     loss = LossAfterPass(unit.hi - 1, unit.lastFraction, run.lastCarry[carry + 1]);
   }
   Check(next == scan.index, "residue tree parts short of the tail");
-  FinishLosses(shape, loss, fractions.lastTermTimes2To34, scan, out);
-  return out;
-}
-
-EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, std::int64_t blockPasses) {
-  const std::int64_t j = scan.index;
-  const std::uint64_t* f = fractions.fractions.get();
-  const std::int64_t blocks = (j + blockPasses - 1) / blockPasses;
-  std::vector<BlockRun> runs(static_cast<std::size_t>(blocks));
-  workers.For(blocks, [&](std::int64_t b) {
-    runs[static_cast<std::size_t>(b)] = RunBlock(shape, f, 0, b * blockPasses, std::min(j, (b + 1) * blockPasses));
-  });
-  EulerLosses out;
-  // Each block from the start the block before it ends with.
-  int start = 1, carry = 0;
-  for (const BlockRun& run : runs) {
-    Check(run.possible[start], "residue beyond its bound");
-    out.lossSum += run.sum[start];
-    carry = run.lastCarry[start];
-    start = carry + 1;
-  }
-  const Word128 loss = j > 0 ? LossAfterPass(j - 1, f[j - 1], carry) : 0;  // e_J * 2^64, within 16 J units
   FinishLosses(shape, loss, fractions.lastTermTimes2To34, scan, out);
   return out;
 }

@@ -9,7 +9,6 @@
 #include "pi/engines/checked/unit_losses.h"
 #include "pi/engines/support/series/series_shape.h"
 #include "pi/engines/support/integers/word128.h"
-#include "pi/engines/support/parallel/workers.h"
 #include "pi/engines/support/passes/scan.h"
 #include "pi/engines/support/passes/tail.h"
 
@@ -21,15 +20,13 @@ struct EulerLosses {
   PassTail tail;
 };
 
-// The passes before J run in blocks of blockPasses, side by side: each
-// block from every loss it can start with, which the carry of the pass
-// before it decides (corrections.h). The result does not depend on the
-// blocks.
-EulerLosses RecoverLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan,
-                          Workers& workers, std::int64_t blockPasses);
-
-// The same from the losses the residue tree kept for each of its parts
-// (ResidueTreeWork::KeepLossesOnly) instead of every fraction.
+// The losses from those the residue tree kept for each of its parts
+// (ResidueTreeWork::KeepLossesOnly), in the order of their passes.
 EulerLosses JoinUnitLosses(const SeriesShape& shape, const ResidueFractions& fractions, const PassScan& scan);
+
+// Adds e_J, given as loss, and the last passes, run exactly from T_J, to
+// what the losses up to J have left in out.
+void FinishLosses(const SeriesShape& shape, Word128 loss, Word128 lastTermTimes2To34, const PassScan& scan,
+                  EulerLosses& out);
 
 }  // namespace tarnovik::engine::checked
