@@ -69,13 +69,11 @@ bool PaintBatch::Add(const Screen& screen, const ScreenChanges& changes, Termina
   leaving_.Note(screen, changes, size);
   painted_ = false;
   if (leaving_.Rows().size() >= kRowsPerPaint) return true;
-  if (++changesUnclocked_ < kChangesPerClockReading) return false;
-  changesUnclocked_ = 0;
-  return std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval;
+  return pace_.Due();
 }
 
 std::string_view PaintBatch::Paint(TerminalSize size) {
-  lastPaint_ = std::chrono::steady_clock::now();
+  pace_.Painted();
   if (!Pending()) return {};
   painted_ = true;
   const std::string_view bytes = painter_.Paint(*screen_, size, leaving_.Rows());

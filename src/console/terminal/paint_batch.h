@@ -5,13 +5,13 @@
 // terminal and of the page.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/model/paint_pace.h"
 #include "console/model/screen.h"
 #include "console/terminal/screen_painter.h"
 
@@ -67,10 +67,6 @@ class PaintBatch {
   const Screen* screen() const { return screen_; }  // the model last shown
 
  private:
-  static constexpr std::chrono::milliseconds kPaintInterval{8};
-  // The clock is read once for so many changes: a listing makes tens of
-  // thousands, each far shorter than a reading.
-  static constexpr int kChangesPerClockReading = 16;
   // So many rows gone off the view are painted at once, whatever the clock
   // says: some 60 KB, which reach the terminal while the listing goes on,
   // and the rows held stay within what was reserved at the start.
@@ -80,8 +76,7 @@ class PaintBatch {
   RowsLeavingView leaving_;
   const Screen* screen_ = nullptr;
   bool painted_ = true;  // nothing is waiting to be painted
-  int changesUnclocked_ = kChangesPerClockReading;  // the first change reads the clock
-  std::chrono::steady_clock::time_point lastPaint_{};
+  PaintPace pace_;
 };
 
 }  // namespace tarnovik

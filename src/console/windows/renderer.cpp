@@ -39,7 +39,7 @@ void WindowsRenderer::Show(const Screen& screen, const ScreenChanges& changes) {
   screen_ = &screen;
   scrolled_ += changes.scrolled;
   pending_ = true;
-  if (std::chrono::steady_clock::now() - lastPaint_ >= kPaintInterval) Paint();
+  if (pace_.Due()) Paint();
 }
 
 void WindowsRenderer::Flush() {
@@ -80,7 +80,7 @@ void WindowsRenderer::ReadWindow() {
 void WindowsRenderer::Paint() {
   const std::lock_guard<std::mutex> lock(console_.Lock());
   pending_ = false;
-  lastPaint_ = std::chrono::steady_clock::now();
+  pace_.Painted();
   const int scrolled = scrolled_;
   scrolled_ = 0;
   if (!screen_ || console_.Restored()) return;
@@ -117,10 +117,10 @@ void WindowsRenderer::Paint() {
 }
 
 void WindowsRenderer::ScrollShown(int lines, std::uint8_t attribute) {
-  const Cell blank{' ', attribute};
+  const auto row = [&](int r) { return shown_.begin() + static_cast<std::ptrdiff_t>(Index(r, 1)); };
+  const auto end = row(Screen::kScrollRows + 1);
   if (lines >= Screen::kScrollRows) {
-    for (int row = 1; row <= Screen::kScrollRows; ++row)
-      for (int column = 1; column <= Screen::kColumns; ++column) shown_[Index(row, column)] = kUnknownCell;
+    std::fill(row(1), end, kUnknownCell);
     return;
   }
   const SMALL_RECT area{origin_.X, origin_.Y, static_cast<SHORT>(origin_.X + columns_ - 1),
@@ -135,10 +135,8 @@ void WindowsRenderer::ScrollShown(int lines, std::uint8_t attribute) {
     shown_.fill(kUnknownCell);
     return;
   }
-  for (int row = 1; row <= Screen::kScrollRows; ++row)
-    for (int column = 1; column <= Screen::kColumns; ++column)
-      shown_[Index(row, column)] =
-          row + lines <= Screen::kScrollRows ? shown_[Index(row + lines, column)] : blank;
+  std::copy(row(1 + lines), end, row(1));
+  std::fill(end - lines * Screen::kColumns, end, Cell{' ', attribute});
 }
 
 void WindowsRenderer::WriteRows(int first, int last) {

@@ -15,9 +15,9 @@
 #include <windows.h>
 
 #include <array>
-#include <chrono>
 #include <optional>
 
+#include "console/model/paint_pace.h"
 #include "console/model/screen_renderer.h"
 #include "console/windows/console_state.h"
 
@@ -35,7 +35,6 @@ class WindowsRenderer final : public ScreenRenderer {
   void Resized();
 
  private:
-  static constexpr std::chrono::milliseconds kPaintInterval{8};
   // A cell the console may show anything in: no model cell equals it.
   static constexpr Cell kUnknownCell{0, 0xFF};
 
@@ -49,7 +48,7 @@ class WindowsRenderer final : public ScreenRenderer {
   const Screen* screen_ = nullptr;
   int scrolled_ = 0;  // rows 1 to 24 scrolled since the last paint
   bool pending_ = false;
-  std::chrono::steady_clock::time_point lastPaint_{};
+  PaintPace pace_;
 
   COORD origin_{0, 0};  // the buffer cell of the screen's row 1, column 1
   int rows_ = Screen::kRows;  // of the screen shown
