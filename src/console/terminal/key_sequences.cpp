@@ -1,33 +1,31 @@
 #include "console/terminal/key_sequences.h"
 
-#include "console/model/pc_keys.h"
-
 #include <array>
 #include <charconv>
+
+#include "console/model/pc_keys.h"
 
 namespace tarnovik {
 namespace {
 
-using Named = PcKey;
-
-Key Modified(Named key, int modifiers) {
+Key Modified(PcKey key, int modifiers) {
   return PcKeystroke(key, (modifiers & Modifier::kShift) != 0, (modifiers & Modifier::kCtrl) != 0,
                      (modifiers & (Modifier::kAlt | Modifier::kMeta)) != 0);
 }
 
 // The keys named by a final letter, for CSI and SS3 alike.
-std::optional<Named> LetterKey(char final) {
+std::optional<PcKey> LetterKey(char final) {
   switch (final) {
-    case 'A': return Named::Up;
-    case 'B': return Named::Down;
-    case 'C': return Named::Right;
-    case 'D': return Named::Left;
-    case 'H': return Named::Home;
-    case 'F': return Named::End;
-    case 'P': return Named::F1;
-    case 'Q': return Named::F2;
-    case 'R': return Named::F3;
-    case 'S': return Named::F4;
+    case 'A': return PcKey::Up;
+    case 'B': return PcKey::Down;
+    case 'C': return PcKey::Right;
+    case 'D': return PcKey::Left;
+    case 'H': return PcKey::Home;
+    case 'F': return PcKey::End;
+    case 'P': return PcKey::F1;
+    case 'Q': return PcKey::F2;
+    case 'R': return PcKey::F3;
+    case 'S': return PcKey::F4;
     default: return std::nullopt;
   }
 }
@@ -37,22 +35,22 @@ std::optional<Named> LetterKey(char final) {
 // from F11 and F12 and are read as those.
 struct NumberedKey {
   int number;
-  Named key;
+  PcKey key;
   int modifiers;
 };
 
 constexpr std::array<NumberedKey, 28> kNumberedKeys{{
-    {1, Named::Home, 0},    {2, Named::Insert, 0},   {3, Named::Delete, 0},
-    {4, Named::End, 0},     {5, Named::PageUp, 0},   {6, Named::PageDown, 0},
-    {7, Named::Home, 0},    {8, Named::End, 0},      {11, Named::F1, 0},
-    {12, Named::F2, 0},     {13, Named::F3, 0},      {14, Named::F4, 0},
-    {15, Named::F5, 0},     {17, Named::F6, 0},      {18, Named::F7, 0},
-    {19, Named::F8, 0},     {20, Named::F9, 0},      {21, Named::F10, 0},
-    {23, Named::F11, 0},    {24, Named::F12, 0},     {25, Named::F3, Modifier::kShift},
-    {26, Named::F4, Modifier::kShift}, {28, Named::F5, Modifier::kShift},
-    {29, Named::F6, Modifier::kShift}, {31, Named::F7, Modifier::kShift},
-    {32, Named::F8, Modifier::kShift}, {33, Named::F9, Modifier::kShift},
-    {34, Named::F10, Modifier::kShift},
+    {1, PcKey::Home, 0},    {2, PcKey::Insert, 0},   {3, PcKey::Delete, 0},
+    {4, PcKey::End, 0},     {5, PcKey::PageUp, 0},   {6, PcKey::PageDown, 0},
+    {7, PcKey::Home, 0},    {8, PcKey::End, 0},      {11, PcKey::F1, 0},
+    {12, PcKey::F2, 0},     {13, PcKey::F3, 0},      {14, PcKey::F4, 0},
+    {15, PcKey::F5, 0},     {17, PcKey::F6, 0},      {18, PcKey::F7, 0},
+    {19, PcKey::F8, 0},     {20, PcKey::F9, 0},      {21, PcKey::F10, 0},
+    {23, PcKey::F11, 0},    {24, PcKey::F12, 0},     {25, PcKey::F3, Modifier::kShift},
+    {26, PcKey::F4, Modifier::kShift}, {28, PcKey::F5, Modifier::kShift},
+    {29, PcKey::F6, Modifier::kShift}, {31, PcKey::F7, Modifier::kShift},
+    {32, PcKey::F8, Modifier::kShift}, {33, PcKey::F9, Modifier::kShift},
+    {34, PcKey::F10, Modifier::kShift},
 }};
 
 std::optional<NumberedKey> FindNumbered(int number) {
@@ -100,19 +98,19 @@ int ModifierBits(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
 struct EditingFunction {
   std::string_view params;
   char final;
-  Named key;
+  PcKey key;
   int modifiers;
 };
 
 constexpr std::array<EditingFunction, 8> kEditingFunctions{{
-    {"", 'P', Named::Delete, 0},
-    {"2", 'K', Named::Delete, Modifier::kShift},
-    {"4", 'h', Named::Insert, 0},
-    {"4", 'l', Named::Insert, Modifier::kShift},
-    {"", 'L', Named::Insert, Modifier::kCtrl},
-    {"", 'J', Named::End, Modifier::kCtrl},
-    {"", 'K', Named::End, Modifier::kShift},
-    {"2", 'J', Named::Home, Modifier::kShift},
+    {"", 'P', PcKey::Delete, 0},
+    {"2", 'K', PcKey::Delete, Modifier::kShift},
+    {"4", 'h', PcKey::Insert, 0},
+    {"4", 'l', PcKey::Insert, Modifier::kShift},
+    {"", 'L', PcKey::Insert, Modifier::kCtrl},
+    {"", 'J', PcKey::End, Modifier::kCtrl},
+    {"", 'K', PcKey::End, Modifier::kShift},
+    {"2", 'J', PcKey::Home, Modifier::kShift},
 }};
 
 // xterm's form for a modified key without a sequence of its own, CSI 27;m;c~,
@@ -148,14 +146,14 @@ std::optional<Key> CsiKey(std::string_view params, char final) {
   if (!parameters) return std::nullopt;
   const int modifiers = ModifierBits(parameters->second);
   if (final == 'Z') return Key::Extended(Scan::kShiftTab);
-  if (const std::optional<Named> key = LetterKey(final)) {
+  if (const std::optional<PcKey> key = LetterKey(final)) {
     // xterm sends CSI 1;m A; a plain key has no first parameter.
     if (parameters->first > 1) return std::nullopt;
     return Modified(*key, modifiers);
   }
   // urxvt's Shift with the cursor keys.
   if (final >= 'a' && final <= 'd' && parameters->first < 0) {
-    constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
+    constexpr PcKey kArrows[] = {PcKey::Up, PcKey::Down, PcKey::Right, PcKey::Left};
     return Modified(kArrows[final - 'a'], Modifier::kShift);
   }
   int suffixModifiers = 0;
@@ -176,11 +174,11 @@ std::optional<Key> Ss3Key(std::string_view params, char final) {
   if (!parameters || parameters->second >= 0) return std::nullopt;
   // konsole puts the modifier parameter alone: SS3 5 P.
   const int modifiers = ModifierBits(parameters->first);
-  if (const std::optional<Named> key = LetterKey(final)) return Modified(*key, modifiers);
+  if (const std::optional<PcKey> key = LetterKey(final)) return Modified(*key, modifiers);
   if (!params.empty()) return std::nullopt;
   // urxvt's Ctrl with the cursor keys.
   if (final >= 'a' && final <= 'd') {
-    constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
+    constexpr PcKey kArrows[] = {PcKey::Up, PcKey::Down, PcKey::Right, PcKey::Left};
     return Modified(kArrows[final - 'a'], Modifier::kCtrl);
   }
   // The keypad in application mode sends its own characters.

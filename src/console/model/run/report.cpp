@@ -44,7 +44,7 @@ void WaitAfterReport(Console& console) {
 // redirected output.
 [[noreturn]] void ReportOnStandardOutput(FailureSite site) {
   const FailureReportLine line(site);
-  char utf8[3 * sizeof(FailureReportLine) + 4] = "\r\n";
+  char utf8[kMostUtf8Bytes * sizeof(FailureReportLine) + 4] = "\r\n";
   std::size_t taken = 0;
   std::size_t size = 2 + Cp437ToUtf8(line.Text(), utf8 + 2, sizeof utf8 - 4, taken);
   utf8[size++] = '\r';
