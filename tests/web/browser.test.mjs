@@ -536,8 +536,12 @@ describe('the page on every screen', () => {
     const client = await page.createCDPSession();
     const insets = { top: 47, right: 24, bottom: 34, left: 24 };
     await client.send('Emulation.setSafeAreaInsetsOverride', { insets });
-    await page.waitForFunction((left) => document.getElementById('terminal').getBoundingClientRect().left >= left,
-      { timeout: 5000 }, insets.left).catch(() => {});
+    // The padding moves the box at once, the refit that follows shrinks it:
+    // wait for both.
+    await page.waitForFunction((i) => {
+      const r = document.getElementById('terminal').getBoundingClientRect();
+      return r.left >= i.left && r.right <= 390 - i.right && r.top >= i.top && r.bottom <= 844 - i.bottom;
+    }, { timeout: 5000 }, insets).catch(() => {});
     const { box } = await measure(page);
     assert.ok(box.left >= insets.left && box.right <= 390 - insets.right && box.top >= insets.top &&
       box.bottom <= 844 - insets.bottom, `the terminal lies under the insets: ${JSON.stringify(box)}`);
